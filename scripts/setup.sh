@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+# Usage: scripts/setup.sh [--bench]   (--bench adds fio for the benchmark scripts)
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
+          libgtk-3-dev libwebkit2gtk-4.1-dev
+          xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+          imagemagick x11-apps xdotool fonts-dejavu-core)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(fio)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,49 @@
+#pragma once
+// The record that the main window shares with the benchmark worker.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "bench/bench_window.h"
+#include "bench/shared_text.h"
+#include "platform/worker_thread.h"
+
+namespace vqx::bench {
+
+inline constexpr int SCORE_COUNT = 8;
+
+// Page element names of the eight scores, by index.
+inline constexpr std::array<const char*, SCORE_COUNT> SCORE_NAMES = {
+    "SequentialRead",  "SequentialWrite", "RandomRead512KB",   "RandomWrite512KB",
+    "RandomRead4KB",   "RandomWrite4KB",  "RandomRead4KB32QD", "RandomWrite4KB32QD"};
+
+// Test data pattern: 0 random bytes, 1 all 0x00, 2 all 0xFF; other values act as 0.
+using TestDataMode = int32_t;
+
+struct BenchmarkContext {
+  BenchWindow* window = nullptr;
+  // Non-null from the start of a worker until its clean-up: a run exists.
+  std::atomic<platform::WorkerThread*> worker{nullptr};
+  // 1 while the run shall go on.
+  std::atomic<int32_t> running{0};
+  // MB/s (1 MB/s = 1,000,000 bytes per second), indexed as SCORE_NAMES.
+  std::array<std::atomic<double>, SCORE_COUNT> score{};
+
+  // Copied from the page before a run starts; read by the worker.
+  std::string testDrive;     // first character is the drive letter
+  std::string testSizeText;  // test size in MB, decimal digits
+  int32_t testNumberIndex = 0;  // passes = index + 1
+
+  SharedText driveCapacityText;
+  std::atomic<TestDataMode> testDataMode{0};
+
+  SharedText msgDiskCapacityError;
+  SharedText msgDiskWriteError;
+  SharedText msgDiskReadError;
+  SharedText msgDiskCreateFileError;
+  SharedText msgStopBenchmark;
+};
+
+}  // namespace vqx::bench

@@ -1,0 +1,59 @@
+#pragma once
+// The benchmark engine: worker entry points, test-file preparation and
+// clean-up, the random source, the pass timer and the three tests.
+// One run exists at a time; its state lives in this module.
+
+#include <cstdint>
+#include <string>
+
+#include "bench/benchmark_context.h"
+#include "platform/clock.h"
+#include "platform/drive_table.h"
+#include "platform/file_service.h"
+
+namespace vqx::bench {
+
+inline constexpr uint32_t PASS_TIMER_ID = 5963;
+inline constexpr uint32_t DEFAULT_PASS_MS = 6000;
+
+// The services a run uses. Defaults are the system's; tests install doubles.
+struct EngineServices {
+  platform::FileService* files = nullptr;
+  platform::Clock* clock = nullptr;
+  platform::DriveLocator* drives = nullptr;
+  uint32_t passLengthMs = DEFAULT_PASS_MS;
+  std::string appName = "vqx";  // caption of failure message boxes
+};
+
+// Installs the services for the next runs (call while no run exists).
+void SetEngineServices(const EngineServices& services);
+const EngineServices& GetEngineServices();
+
+// Worker entry points: the parameter is the BenchmarkContext; each returns 0.
+unsigned BenchWorkerAll(void* context);
+unsigned BenchWorkerSequential(void* context);
+unsigned BenchWorkerRandom512KB(void* context);
+unsigned BenchWorkerRandom4KB(void* context);
+unsigned BenchWorkerRandom4KB32QD(void* context);
+
+void PrepareTestFile(BenchmarkContext& context);
+void CleanUpTestFile(BenchmarkContext& context);
+void SequentialTest(BenchmarkContext& context);
+void RandomTest(BenchmarkContext& context, int blockKB, std::atomic<double>& readSlot,
+                std::atomic<double>& writeSlot);
+void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
+                      std::atomic<double>& writeSlot);
+
+// Next value of the program-wide xorshift128 source.
+uint32_t NextRandom();
+// Restarts the source at its published seeds (tests only).
+void ResetRandomForTesting();
+
+// Pass timer callback: runs on the window's thread.
+void OnPassTimer(BenchWindow* window, uint32_t timerId);
+bool PassTimerActive();
+
+// "<All 0xFF, 1Fill>", "<All 0x00, 0Fill>" or "".
+std::string TestDataModeText(TestDataMode mode);
+
+}  // namespace vqx::bench

@@ -1,0 +1,39 @@
+#pragma once
+// The machine's mounted file systems as "drives", each given a letter from C.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vqx::platform {
+
+enum class DriveType { Removable, Fixed, Remote, RamDisk, Optical };
+
+struct Drive {
+  char letter = 0;            // 'C', 'D', ... in listing order
+  std::string mountPoint;     // where the file system is mounted
+  std::string device;         // mount source, e.g. /dev/nvme0n1p2
+  std::string fsType;         // e.g. ext4, tmpfs
+  DriveType type = DriveType::Fixed;
+  // The folder a run creates its own folder in: the mount root when the user
+  // may write there, else the first of $HOME, $TMPDIR, /tmp, /var/tmp on that
+  // file system that is writable; empty when there is none.
+  std::string testLocation;
+};
+
+// The drives of this machine, read from /proc/self/mountinfo.
+std::vector<Drive> ListDrives();
+
+// Resolves a drive letter to its test location.
+class DriveLocator {
+ public:
+  virtual ~DriveLocator() = default;
+  virtual std::optional<std::string> TestLocation(char letter) = 0;
+};
+
+// Locator over ListDrives(), read when asked.
+DriveLocator& SystemDriveLocator();
+
+const char* DriveTypeName(DriveType type);
+
+}  // namespace vqx::platform

@@ -1,0 +1,69 @@
+#pragma once
+// File, volume and memory services the benchmark engine relies on.
+// Every transfer goes through the page cache: no implementation may open a
+// file with O_DIRECT, O_SYNC or O_DSYNC.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/async_file.h"
+
+namespace vqx::platform {
+
+// Access pattern announced to the kernel (posix_fadvise) when a file is opened.
+enum class AccessHint { Sequential, Random };
+
+enum class OpenMode {
+  // Create a new file; fails when the name exists (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600).
+  CreateNew,
+  // Open an existing regular file for reading and writing; never follows a symlink.
+  OpenExisting,
+};
+
+// A synchronous file opened for reading and writing.
+class File {
+ public:
+  virtual ~File() = default;
+  // Transfers exactly `bytes` at the current position, which then advances.
+  // A short or failed transfer returns false.
+  virtual bool Read(void* buffer, uint32_t bytes) = 0;
+  virtual bool Write(const void* buffer, uint32_t bytes) = 0;
+  // Absolute position from the start of the file.
+  virtual bool Seek(uint64_t offset) = 0;
+  // Returns when the written data have reached the device (fsync).
+  virtual bool Flush() = 0;
+  // Closes the descriptor; later calls fail. The destructor closes silently.
+  virtual bool Close() = 0;
+};
+
+struct DiskSpace {
+  uint64_t totalBytes = 0;      // f_blocks * f_frsize
+  uint64_t freeBytes = 0;       // f_bfree * f_frsize: what "used" is measured against
+  uint64_t availableBytes = 0;  // f_bavail * f_frsize: what this user can actually write
+};
+
+enum class CreateDirResult { Created, Exists, Failed };
+
+class FileService {
+ public:
+  virtual ~FileService() = default;
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, AccessHint hint) = 0;
+  // Opens an existing file for queued (asynchronous) random access.
+  virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path) = 0;
+  // Creates a directory (mode 0700); never reuses an existing one.
+  virtual CreateDirResult CreateDirectory(const std::string& path) = 0;
+  virtual bool RemoveDirectory(const std::string& path) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual std::optional<DiskSpace> QueryDiskSpace(const std::string& path) = 0;
+  // One page-aligned, zeroed, read-write block, or nullptr.
+  virtual void* AllocateBuffer(std::size_t bytes) = 0;
+  virtual void FreeBuffer(void* buffer, std::size_t bytes) = 0;
+};
+
+// The Linux service (POSIX I/O, io_uring or a thread pool for queued access).
+FileService& SystemFileService();
+
+}  // namespace vqx::platform
