@@ -1,0 +1,17 @@
+#pragma once
+// Where the running program lives, so the front ends can find the files that
+// sit beside the executable (VqxResource/, the settings file).
+
+#include <string>
+
+namespace vqx::platform {
+
+// The absolute, symlink-free path of the running executable (from
+// /proc/self/exe); empty when it cannot be read.
+std::string ExecutablePath();
+
+// The folder holding the running executable, without a trailing slash
+// ("/" for an executable at the root); empty when it cannot be read.
+std::string ExecutableDir();
+
+}  // namespace vqx::platform
