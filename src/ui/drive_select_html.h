@@ -1,0 +1,43 @@
+#pragma once
+// The drive list of the main page: which drives are offered and the HTML of
+// the select element that offers them.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drive_table.h"
+#include "platform/file_service.h"
+
+namespace vqx::ui {
+
+// One drive as the list shows it.
+struct DriveChoice {
+  char letter = 0;
+  uint64_t totalBytes = 0;
+  uint64_t freeBytes = 0;    // all free bytes of the volume
+  std::string testLocation;  // the folder a run of this drive works in
+};
+
+using DiskSpaceQuery = std::function<std::optional<platform::DiskSpace>(const std::string& path)>;
+
+// The drives that can be tested, in table order: removable (but not A: or B:),
+// fixed, remote and RAM disks that have a test location and whose size query
+// (on the test location) succeeds. Optical drives are never offered.
+std::vector<DriveChoice> CollectDriveChoices(const std::vector<platform::Drive>& drives,
+                                             const DiskSpaceQuery& query);
+
+// "C: 40% (186/466GB) /home/ann\r\n": letter, percent used, used and total size
+// (MB below 8 GiB total, else GB; binary units), then the test location.
+std::string DriveOptionText(const DriveChoice& drive);
+
+// The complete <select id="TestDrive"> element; option values are the letters.
+std::string DriveSelectHtml(const std::vector<DriveChoice>& drives);
+
+// Escapes &, <, >, " and ' for text and attribute values.
+std::string HtmlEscape(std::string_view text);
+
+}  // namespace vqx::ui

@@ -1,0 +1,54 @@
+#include "ui/score_format.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vqx::ui {
+namespace {
+
+constexpr int METER_MAX = 150;
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  int length = std::snprintf(nullptr, 0, format, args...);
+  if (length < 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int MeterWidth(double score) {
+  // Compared before the conversion so that no value (0, negative, NaN, huge)
+  // reaches an int it does not fit.
+  double width = 30.0 * std::log10(10.0 * score);
+  if (!(width >= 1.0)) return 0;
+  if (width >= METER_MAX) return METER_MAX;
+  return static_cast<int>(width);
+}
+
+std::string MeterPosition(double score) {
+  return Format("%dpx", MeterWidth(score) - METER_MAX);
+}
+
+std::string ScoreHtml(double score) {
+  if (score > 100000) return "99999&nbsp;";
+  if (score >= 10000) return Format("%5d&nbsp;", static_cast<int>(score));
+  if (score >= 1000) return Format("&nbsp;%4d&nbsp;", static_cast<int>(score));
+  if (score < 10) return Format("&nbsp;%.3f&nbsp;", score);
+  if (score < 100) return Format("&nbsp;%.2f&nbsp;", score);
+  return Format("&nbsp;%.1f&nbsp;", score);
+}
+
+const char* ScoreClass(double score) {
+  return score > 0 ? "meter1" : "meter0";
+}
+
+std::string IopsText(double score) {
+  double iops = score * 1000 * 1000 * 0.000244140625;
+  return Format("%8.1f IOPS", iops);
+}
+
+}  // namespace vqx::ui
