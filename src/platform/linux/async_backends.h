@@ -1,0 +1,54 @@
+#pragma once
+// The two backends of AsyncFile and the choice between them.
+//
+// Shared behaviour:
+// - Submit* only queues; queued requests reach the kernel (or the pool) at the
+//   start of the next WaitAlertable, together with the wait itself.
+// - Completion routines run inside WaitAlertable on the calling thread. Before
+//   each routine LastError() is set to that completion's error code, so a
+//   routine that looks at LastError() sees ERROR_OPERATION_ABORTED for a
+//   cancelled request.
+// - CancelAll: every request accepted and not yet reported to its routine is
+//   reported with ERROR_OPERATION_ABORTED and 0 bytes, even when its transfer
+//   happened to finish before the cancel reached it.
+// - Close (and destruction) with requests outstanding cancels them, waits until
+//   the kernel or the pool has let go of every buffer and record, and runs no
+//   routine: after Close the caller may free its records and buffers at once.
+// - Error codes are errno values, except ERROR_OPERATION_ABORTED.
+
+#include <memory>
+#include <string>
+
+#include "platform/async_file.h"
+
+namespace vqx::platform::linux_detail {
+
+// Most requests one file keeps outstanding; a submission beyond it is refused
+// with EAGAIN.
+inline constexpr unsigned kMaxOutstanding = 128;
+
+// io_uring backend; nullptr when the file cannot be opened or the ring cannot
+// be set up (*ringError then holds the negative errno of the ring set-up, 0
+// when the open failed).
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr);
+
+// Thread-pool backend doing positioned pread/pwrite.
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path);
+
+// io_uring, falling back to the pool when the ring is refused. VQX_ASYNC=threads
+// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback).
+std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path);
+
+// Whether this process can set up an io_uring at all (checked once).
+bool UringAvailable();
+
+}  // namespace vqx::platform::linux_detail
+
+namespace vqx::platform::linux_detail {
+
+// "io_uring", "threads", or "" for another implementation.
+const char* AsyncBackendName(const AsyncFile& file);
+bool IsUringFile(const AsyncFile& file);
+bool IsThreadPoolFile(const AsyncFile& file);
+
+}  // namespace vqx::platform::linux_detail

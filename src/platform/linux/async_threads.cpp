@@ -1,0 +1,254 @@
+// Thread-pool backend of AsyncFile, for machines where io_uring is refused.
+// A few threads do positioned pread/pwrite; finished requests are queued back
+// and their routines run on the issuing thread inside WaitAlertable.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/async_backends.h"
+#include "platform/linux/async_slots.h"
+#include "platform/linux/posix_open.h"
+
+namespace vqx::platform::linux_detail {
+namespace {
+
+// A first-in first-out queue of fixed capacity that never allocates after construction.
+template <typename T>
+class FixedQueue {
+ public:
+  explicit FixedQueue(std::size_t capacity) : items_(capacity) {}
+  bool Empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
+  void Push(const T& item) {
+    items_[(head_ + count_) % items_.size()] = item;
+    ++count_;
+  }
+  T Pop() {
+    T item = items_[head_];
+    head_ = (head_ + 1) % items_.size();
+    --count_;
+    return item;
+  }
+
+ private:
+  std::vector<T> items_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+struct Finished {
+  unsigned index = 0;
+  int64_t result = 0;  // bytes, or a negative errno
+};
+
+int64_t Transfer(int fd, const AsyncSlot& job) {
+  auto* at = static_cast<char*>(job.buffer);
+  uint64_t done = 0;
+  while (done < job.bytes) {
+    const std::size_t want = job.bytes - done;
+    const off_t where = static_cast<off_t>(job.offset + done);
+    const ssize_t n = job.write ? pwrite(fd, at + done, want, where) : pread(fd, at + done, want, where);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -static_cast<int64_t>(errno);
+    if (n == 0) break;  // end of the file: a short transfer
+    done += static_cast<uint64_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+class ThreadPoolFile final : public AsyncFile {
+ public:
+  explicit ThreadPoolFile(int fd)
+      : fd_(fd), slots_(kMaxOutstanding), work_(kMaxOutstanding), finished_(kMaxOutstanding) {
+    pending_.reserve(kMaxOutstanding);
+    batch_.reserve(kMaxOutstanding);
+  }
+  ~ThreadPoolFile() override {
+    if (fd_ >= 0) Close();
+  }
+  ThreadPoolFile(const ThreadPoolFile&) = delete;
+  ThreadPoolFile& operator=(const ThreadPoolFile&) = delete;
+
+  // Starts the pool; false when no thread could be started.
+  bool Start() {
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 4u, 8u);
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) return false;
+    }
+    return true;
+  }
+
+  bool SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
+                  AsyncCompletion done) override {
+    return Queue(buffer, bytes, request, done, false);
+  }
+  bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
+                   AsyncCompletion done) override {
+    return Queue(const_cast<void*>(buffer), bytes, request, done, true);
+  }
+
+  void CancelAll() override {
+    std::lock_guard lock(mutex_);
+    // Work nobody has picked up is dropped; work in progress finishes but is
+    // reported as cancelled, like everything else outstanding.
+    while (!work_.Empty()) finished_.Push(Finished{work_.Pop(), -ECANCELED});
+    for (unsigned index : pending_) finished_.Push(Finished{index, -ECANCELED});
+    pending_.clear();
+    for (unsigned i = 0; i < slots_.Capacity(); ++i) {
+      if (slots_[i].inUse) slots_[i].cancelled = true;
+    }
+  }
+
+  uint32_t WaitAlertable(uint32_t timeoutMs) override {
+    HandOver();
+    {
+      std::unique_lock lock(mutex_);
+      doneCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                       [this] { return !finished_.Empty(); });
+      while (!finished_.Empty()) batch_.push_back(finished_.Pop());
+    }
+    bool ran = false;
+    for (const Finished& item : batch_) {
+      AsyncSlot& slot = slots_[item.index];
+      if (!slot.inUse) continue;
+      const uint32_t error = CompletionError(slot, item.result);
+      const uint32_t bytes = error == 0 ? static_cast<uint32_t>(item.result) : 0;
+      AsyncRequest* request = slot.request;
+      AsyncCompletion done = slot.done;
+      slots_.Release(item.index);
+      lastError_ = error;
+      done(error, bytes, request);
+      ran = true;
+    }
+    batch_.clear();
+    return ran ? WAIT_IO_COMPLETION : 0;
+  }
+
+  uint32_t LastError() const override { return lastError_; }
+
+  bool Flush() override {
+    if (fd_ < 0) return false;
+    if (fsync(fd_) == 0) return true;
+    lastError_ = static_cast<uint32_t>(errno);
+    return false;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return false;
+    CancelAll();
+    {
+      std::unique_lock lock(mutex_);
+      // Every request is now finished or in a thread's hands; wait for those.
+      doneCv_.wait(lock, [this] { return busy_ == 0; });
+      while (!finished_.Empty()) slots_.Release(finished_.Pop().index);
+      stop_ = true;
+    }
+    workCv_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  bool Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
+             bool write) {
+    if (fd_ < 0 || request == nullptr || done == nullptr) {
+      lastError_ = fd_ < 0 ? EBADF : EINVAL;
+      return false;
+    }
+    const int index = slots_.Acquire();
+    if (index < 0) {
+      lastError_ = EAGAIN;
+      return false;
+    }
+    AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
+    slot.request = request;
+    slot.done = done;
+    slot.buffer = buffer;
+    slot.offset = request->offset;
+    slot.bytes = bytes;
+    slot.write = write;
+    pending_.push_back(static_cast<unsigned>(index));
+    lastError_ = 0;
+    return true;
+  }
+
+  // Gives the requests queued since the last wait to the pool, under one lock.
+  void HandOver() {
+    if (pending_.empty()) return;
+    const std::size_t count = pending_.size();
+    {
+      std::lock_guard lock(mutex_);
+      for (unsigned index : pending_) work_.Push(index);
+    }
+    pending_.clear();
+    if (count >= threads_.size()) {
+      workCv_.notify_all();
+    } else {
+      for (std::size_t i = 0; i < count; ++i) workCv_.notify_one();
+    }
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      workCv_.wait(lock, [this] { return stop_ || !work_.Empty(); });
+      if (stop_) return;
+      const unsigned index = work_.Pop();
+      const AsyncSlot job = slots_[index];  // written before it was queued, under this lock
+      ++busy_;
+      lock.unlock();
+      const int64_t result = Transfer(fd_, job);
+      lock.lock();
+      --busy_;
+      finished_.Push(Finished{index, result});
+      doneCv_.notify_all();
+    }
+  }
+
+  int fd_;
+  AsyncSlotTable slots_;               // touched by the issuing thread; jobs copied under mutex_
+  std::vector<unsigned> pending_;      // issuing thread only
+  std::vector<Finished> batch_;        // issuing thread only
+  std::mutex mutex_;
+  std::condition_variable workCv_;
+  std::condition_variable doneCv_;
+  FixedQueue<unsigned> work_;          // guarded by mutex_
+  FixedQueue<Finished> finished_;      // guarded by mutex_
+  unsigned busy_ = 0;                  // guarded by mutex_
+  bool stop_ = false;                  // guarded by mutex_
+  std::vector<std::thread> threads_;
+  uint32_t lastError_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path) {
+  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting);
+  if (fd < 0) return nullptr;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  auto file = std::make_unique<ThreadPoolFile>(fd);
+  if (!file->Start()) return nullptr;
+  return file;
+}
+
+}  // namespace vqx::platform::linux_detail
+
+namespace vqx::platform::linux_detail {
+bool IsThreadPoolFile(const AsyncFile& file) {
+  return dynamic_cast<const ThreadPoolFile*>(&file) != nullptr;
+}
+}  // namespace vqx::platform::linux_detail

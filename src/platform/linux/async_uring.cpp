@@ -1,0 +1,256 @@
+// io_uring backend of AsyncFile. Requests are prepared into the submission
+// ring without a system call; one io_uring_submit_and_wait_timeout per wait
+// hands them over and waits, so a wait that runs 32 routines whose routines
+// queue 32 successors costs one system call.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <liburing.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/linux/async_backends.h"
+#include "platform/linux/async_slots.h"
+#include "platform/linux/posix_open.h"
+
+namespace vqx::platform::linux_detail {
+namespace {
+
+// user_data of internal operations (cancels), whose completions are dropped.
+constexpr uint64_t kInternal = 0;
+
+class UringFile final : public AsyncFile {
+ public:
+  explicit UringFile(int fd) : fd_(fd), slots_(kMaxOutstanding) { queued_.reserve(kMaxOutstanding); }
+  ~UringFile() override {
+    if (ready_ && fd_ >= 0) {
+      Close();
+    } else if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  // Sets the ring up; returns 0 or a negative errno.
+  int Init() {
+    const int rc = io_uring_queue_init(kMaxOutstanding, &ring_, 0);
+    ready_ = rc == 0;
+    return rc;
+  }
+  UringFile(const UringFile&) = delete;
+  UringFile& operator=(const UringFile&) = delete;
+
+  bool SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
+                  AsyncCompletion done) override {
+    return Queue(buffer, bytes, request, done, false);
+  }
+  bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
+                   AsyncCompletion done) override {
+    return Queue(const_cast<void*>(buffer), bytes, request, done, true);
+  }
+
+  void CancelAll() override {
+    if (fd_ < 0) return;
+    bool toKernel = false;
+    for (unsigned i = 0; i < slots_.Capacity(); ++i) {
+      AsyncSlot& slot = slots_[i];
+      if (!slot.inUse || slot.cancelled) continue;
+      slot.cancelled = true;
+      if (slot.queued != nullptr) {
+        // Not handed over yet: the prepared entry becomes a no-op.
+        auto* sqe = static_cast<io_uring_sqe*>(slot.queued);
+        io_uring_prep_nop(sqe);
+        io_uring_sqe_set_data64(sqe, i + 1);
+        continue;
+      }
+      io_uring_sqe* sqe = GetSqe();
+      if (sqe == nullptr) continue;  // it still completes, and is reported as cancelled
+      io_uring_prep_cancel64(sqe, i + 1, 0);
+      io_uring_sqe_set_data64(sqe, kInternal);
+      toKernel = true;
+    }
+    if (toKernel) {
+      io_uring_submit(&ring_);
+      MarkHandedOver();
+    }
+  }
+
+  uint32_t WaitAlertable(uint32_t timeoutMs) override {
+    if (fd_ < 0) {
+      usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
+      return 0;
+    }
+    Wait(timeoutMs);
+    bool ran = false;
+    unsigned count = Reap();
+    for (unsigned i = 0; i < count; ++i) {
+      const uint64_t tag = batch_[i].tag;
+      if (tag == kInternal) continue;
+      const unsigned index = static_cast<unsigned>(tag - 1);
+      AsyncSlot& slot = slots_[index];
+      if (!slot.inUse) continue;
+      const uint32_t error = CompletionError(slot, batch_[i].result);
+      const uint32_t bytes = error == 0 ? static_cast<uint32_t>(batch_[i].result) : 0;
+      AsyncRequest* request = slot.request;
+      AsyncCompletion done = slot.done;
+      slots_.Release(index);  // the routine may reuse the record at once
+      lastError_ = error;
+      done(error, bytes, request);
+      ran = true;
+    }
+    return ran ? WAIT_IO_COMPLETION : 0;
+  }
+
+  uint32_t LastError() const override { return lastError_; }
+
+  bool Flush() override {
+    if (fd_ < 0) return false;
+    if (fsync(fd_) == 0) return true;
+    lastError_ = static_cast<uint32_t>(errno);
+    return false;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return false;
+    CancelAll();
+    // Wait until the kernel has given back every record and buffer; no
+    // routine runs, as the caller may be tearing its state down.
+    while (slots_.Outstanding() > 0) {
+      Wait(1000);
+      const unsigned count = Reap();
+      for (unsigned i = 0; i < count; ++i) {
+        const uint64_t tag = batch_[i].tag;
+        if (tag == kInternal) continue;
+        const unsigned index = static_cast<unsigned>(tag - 1);
+        if (slots_[index].inUse) slots_.Release(index);
+      }
+    }
+    io_uring_queue_exit(&ring_);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  struct Completed {
+    uint64_t tag;
+    int64_t result;
+  };
+
+  bool Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
+             bool write) {
+    if (fd_ < 0 || request == nullptr || done == nullptr) {
+      lastError_ = fd_ < 0 ? EBADF : EINVAL;
+      return false;
+    }
+    const int index = slots_.Acquire();
+    if (index < 0) {
+      lastError_ = EAGAIN;
+      return false;
+    }
+    io_uring_sqe* sqe = GetSqe();
+    if (sqe == nullptr) {
+      slots_.Release(static_cast<unsigned>(index));
+      lastError_ = EAGAIN;
+      return false;
+    }
+    if (write) {
+      io_uring_prep_write(sqe, fd_, buffer, bytes, request->offset);
+    } else {
+      io_uring_prep_read(sqe, fd_, buffer, bytes, request->offset);
+    }
+    io_uring_sqe_set_data64(sqe, static_cast<uint64_t>(index) + 1);
+    AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
+    slot.request = request;
+    slot.done = done;
+    slot.buffer = buffer;
+    slot.offset = request->offset;
+    slot.bytes = bytes;
+    slot.write = write;
+    slot.queued = sqe;
+    queued_.push_back(static_cast<unsigned>(index));
+    lastError_ = 0;
+    return true;
+  }
+
+  // A free submission entry; when the ring is full, hands the prepared ones over first.
+  io_uring_sqe* GetSqe() {
+    io_uring_sqe* sqe = io_uring_get_sqe(&ring_);
+    if (sqe != nullptr) return sqe;
+    io_uring_submit(&ring_);
+    MarkHandedOver();
+    return io_uring_get_sqe(&ring_);
+  }
+
+  void MarkHandedOver() {
+    for (unsigned index : queued_) slots_[index].queued = nullptr;
+    queued_.clear();
+  }
+
+  // Hands over what is queued and waits for at least one completion.
+  void Wait(uint32_t timeoutMs) {
+    __kernel_timespec ts{};
+    ts.tv_sec = timeoutMs / 1000;
+    ts.tv_nsec = static_cast<long long>(timeoutMs % 1000) * 1000000;
+    io_uring_cqe* cqe = nullptr;
+    io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, &ts, nullptr);  // -ETIME on time-out
+    MarkHandedOver();
+  }
+
+  // Moves every available completion into batch_ and frees the ring's entries.
+  unsigned Reap() {
+    unsigned count = 0;
+    while (count < batch_.size()) {
+      std::array<io_uring_cqe*, 64> cqes{};
+      const unsigned want = std::min<unsigned>(64, static_cast<unsigned>(batch_.size()) - count);
+      const unsigned got = io_uring_peek_batch_cqe(&ring_, cqes.data(), want);
+      if (got == 0) break;
+      for (unsigned i = 0; i < got; ++i) {
+        batch_[count++] = Completed{io_uring_cqe_get_data64(cqes[i]), cqes[i]->res};
+      }
+      io_uring_cq_advance(&ring_, got);
+    }
+    return count;
+  }
+
+  int fd_;
+  bool ready_ = false;
+  io_uring ring_{};
+  AsyncSlotTable slots_;
+  std::vector<unsigned> queued_;  // slots whose entries are prepared but not handed over
+  std::array<Completed, 2 * kMaxOutstanding> batch_{};
+  uint32_t lastError_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError) {
+  if (ringError != nullptr) *ringError = 0;
+  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting);
+  if (fd < 0) return nullptr;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  auto file = std::make_unique<UringFile>(fd);
+  const int rc = file->Init();
+  if (rc < 0) {
+    if (ringError != nullptr) *ringError = rc;
+    return nullptr;  // the destructor closes the descriptor
+  }
+  return file;
+}
+
+bool UringAvailable() {
+  static const bool available = [] {
+    io_uring ring{};
+    if (io_uring_queue_init(2, &ring, 0) < 0) return false;
+    io_uring_queue_exit(&ring);
+    return true;
+  }();
+  return available;
+}
+
+}  // namespace vqx::platform::linux_detail
+
+namespace vqx::platform::linux_detail {
+bool IsUringFile(const AsyncFile& file) { return dynamic_cast<const UringFile*>(&file) != nullptr; }
+}  // namespace vqx::platform::linux_detail

@@ -1,0 +1,20 @@
+#pragma once
+// Opening files the way every service of this folder does: through the page
+// cache, close-on-exec, never following a symlink in the last component.
+
+#include <string>
+
+#include "platform/file_service.h"
+
+namespace vqx::platform::linux_detail {
+
+// Returns a read-write descriptor, or -1 with errno set. OpenExisting refuses
+// anything that is not a regular file (errno EINVAL), without blocking on it.
+int OpenForBenchmark(const std::string& path, OpenMode mode);
+
+// Reads or writes exactly `bytes` at the current position, retrying after
+// EINTR and short transfers. Reaching the end of the file early is a failure.
+bool ReadFully(int fd, void* buffer, std::size_t bytes);
+bool WriteFully(int fd, const void* buffer, std::size_t bytes);
+
+}  // namespace vqx::platform::linux_detail

@@ -1,0 +1,372 @@
+// The semantics the queued random test relies on, run against both backends
+// on a real file.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/async_file.h"
+#include "platform/file_service.h"
+#include "platform/linux/async_backends.h"
+#include "temp_dir.h"
+
+namespace vqx::platform {
+namespace {
+
+using linux_detail::AsyncBackendName;
+using linux_detail::kMaxOutstanding;
+
+constexpr uint32_t kBlock = 4096;
+constexpr uint32_t kBlocks = 256;  // a 1 MiB file
+constexpr uint32_t kDepth = 32;
+
+enum class Backend { Uring, Threads };
+
+std::string BackendLabel(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Uring ? "io_uring" : "threads";
+}
+
+// What a routine records about one completion.
+struct Seen {
+  uint32_t error = 0;
+  uint32_t bytes = 0;
+  uint32_t lastError = 0;
+  std::thread::id thread;
+  AsyncRequest* request = nullptr;
+};
+
+struct Harness {
+  AsyncFile* file = nullptr;
+  std::vector<Seen> seen;
+  // For the self-refilling test: how many requests still to issue.
+  uint32_t toIssue = 0;
+  uint32_t issued = 0;
+  uint32_t refusals = 0;
+  uint32_t maxOutstanding = 0;
+  bool cancelInFirstRoutine = false;
+  std::vector<char>* buffer = nullptr;
+};
+
+Harness* HarnessOf(AsyncRequest* request) { return static_cast<Harness*>(request->user); }
+
+void Record(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+  Harness* h = HarnessOf(request);
+  h->seen.push_back(Seen{error, bytes, h->file->LastError(), std::this_thread::get_id(), request});
+  if (h->cancelInFirstRoutine && h->seen.size() == 1) h->file->CancelAll();
+}
+
+// Issues its successor on the same record, like the queued random test does.
+void Refill(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+  Harness* h = HarnessOf(request);
+  h->seen.push_back(Seen{error, bytes, 0, std::this_thread::get_id(), request});
+  const uint32_t outstanding = h->issued - static_cast<uint32_t>(h->seen.size()) + 1;
+  if (outstanding > h->maxOutstanding) h->maxOutstanding = outstanding;
+  if (h->toIssue == 0) return;
+  --h->toIssue;
+  request->offset = (h->issued * 7919u % kBlocks) * kBlock;
+  if (!h->file->SubmitRead(h->buffer->data(), kBlock, request, &Refill) ||
+      h->file->LastError() != 0) {
+    ++h->refusals;
+    return;
+  }
+  ++h->issued;
+}
+
+class AsyncFileTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    path_ = dir_ / "data.bin";
+    std::vector<uint32_t> words(kBlocks * kBlock / 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      words[i] = static_cast<uint32_t>(i / (kBlock / 4));  // every block holds its number
+    }
+    ASSERT_TRUE(testing::WriteWholeFile(path_, words.data(), words.size() * 4));
+    if (GetParam() == Backend::Uring && !linux_detail::UringAvailable()) {
+      GTEST_SKIP() << "io_uring is refused on this machine";
+    }
+    file_ = Open();
+    ASSERT_NE(file_, nullptr);
+    harness_.file = file_.get();
+  }
+
+  std::unique_ptr<AsyncFile> Open() {
+    return GetParam() == Backend::Uring ? linux_detail::OpenUringFile(path_)
+                                        : linux_detail::OpenThreadPoolFile(path_);
+  }
+
+  // Waits until `count` routines have run; false on a wait that ran none.
+  bool WaitFor(std::size_t count) {
+    while (harness_.seen.size() < count) {
+      if (file_->WaitAlertable(5000) != WAIT_IO_COMPLETION) return false;
+    }
+    return true;
+  }
+
+  testing::TempDir dir_;
+  std::string path_;
+  std::unique_ptr<AsyncFile> file_;
+  Harness harness_;
+};
+
+TEST_P(AsyncFileTest, ThirtyTwoReadsInFlightCompleteOnTheCallingThreadWithTheirData) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<std::vector<uint32_t>> buffers(kDepth, std::vector<uint32_t>(kBlock / 4, ~0u));
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    requests[i].offset = static_cast<uint64_t>(kBlocks - 1 - 3 * i) * kBlock;
+    requests[i].user = &harness_;
+    ASSERT_TRUE(file_->SubmitRead(buffers[i].data(), kBlock, &requests[i], &Record));
+    ASSERT_EQ(file_->LastError(), 0u);
+  }
+  EXPECT_TRUE(harness_.seen.empty()) << "routines run only inside a wait";
+  ASSERT_TRUE(WaitFor(kDepth));
+  ASSERT_EQ(harness_.seen.size(), kDepth);
+  for (const Seen& s : harness_.seen) {
+    EXPECT_EQ(s.error, 0u);
+    EXPECT_EQ(s.bytes, kBlock);
+    EXPECT_EQ(s.lastError, 0u);
+    EXPECT_EQ(s.thread, std::this_thread::get_id());
+  }
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    const uint32_t block = kBlocks - 1 - 3 * i;
+    EXPECT_EQ(buffers[i].front(), block);
+    EXPECT_EQ(buffers[i].back(), block);
+  }
+  EXPECT_EQ(file_->WaitAlertable(0), 0u) << "nothing is left";
+  EXPECT_TRUE(file_->Close());
+}
+
+TEST_P(AsyncFileTest, SuccessorsQueuedInsideRoutinesKeepThirtyTwoInFlight) {
+  std::vector<char> buffer(kBlock);
+  harness_.buffer = &buffer;
+  harness_.toIssue = 3000;
+  std::vector<AsyncRequest> requests(kDepth);
+  for (AsyncRequest& request : requests) {
+    request.user = &harness_;
+    // The first request on each record, as the engine issues it: a direct call.
+    --harness_.toIssue;
+    ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Refill));
+    ++harness_.issued;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  // Every wait must find completions: a successor left unsubmitted would make
+  // a wait run out of time with work outstanding.
+  while (harness_.seen.size() < harness_.issued) {
+    ASSERT_EQ(file_->WaitAlertable(5000), WAIT_IO_COMPLETION)
+        << harness_.seen.size() << " of " << harness_.issued;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(harness_.refusals, 0u);
+  EXPECT_EQ(harness_.issued, 3000u);
+  EXPECT_EQ(harness_.seen.size(), 3000u);
+  EXPECT_EQ(harness_.maxOutstanding, kDepth);
+  for (const Seen& s : harness_.seen) {
+    ASSERT_EQ(s.error, 0u);
+    ASSERT_EQ(s.bytes, kBlock);
+    ASSERT_EQ(s.thread, std::this_thread::get_id());
+  }
+}
+
+TEST_P(AsyncFileTest, ReadsAtTheEndOfTheFileAreShort) {
+  AsyncRequest tail, beyond;
+  tail.offset = kBlocks * kBlock - 1000;
+  beyond.offset = 2 * kBlocks * kBlock;
+  tail.user = beyond.user = &harness_;
+  std::vector<char> a(kBlock), b(kBlock);
+  ASSERT_TRUE(file_->SubmitRead(a.data(), kBlock, &tail, &Record));
+  ASSERT_TRUE(file_->SubmitRead(b.data(), kBlock, &beyond, &Record));
+  ASSERT_TRUE(WaitFor(2));
+  for (const Seen& s : harness_.seen) {
+    EXPECT_EQ(s.error, 0u);
+    EXPECT_EQ(s.bytes, s.request == &tail ? 1000u : 0u);
+  }
+}
+
+TEST_P(AsyncFileTest, FailedTransferReportsItsErrorCode) {
+  AsyncRequest request;
+  request.user = &harness_;
+  // The kernel refuses to read into an unmapped buffer.
+  ASSERT_TRUE(file_->SubmitRead(nullptr, kBlock, &request, &Record));
+  ASSERT_TRUE(WaitFor(1));
+  EXPECT_NE(harness_.seen[0].error, 0u);
+  EXPECT_NE(harness_.seen[0].error, ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(harness_.seen[0].bytes, 0u);
+  EXPECT_EQ(harness_.seen[0].lastError, harness_.seen[0].error);
+}
+
+TEST_P(AsyncFileTest, CancelAllAbortsEveryOutstandingRequest) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<char> buffer(kBlock);
+  for (AsyncRequest& request : requests) {
+    request.user = &harness_;
+    ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Record));
+  }
+  file_->CancelAll();
+  ASSERT_TRUE(WaitFor(kDepth));
+  for (const Seen& s : harness_.seen) {
+    EXPECT_EQ(s.error, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(s.bytes, 0u);
+    EXPECT_EQ(s.lastError, ERROR_OPERATION_ABORTED);
+  }
+  // The file stays usable.
+  AsyncRequest again;
+  again.user = &harness_;
+  ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &again, &Record));
+  ASSERT_TRUE(WaitFor(kDepth + 1));
+  EXPECT_EQ(harness_.seen.back().error, 0u);
+}
+
+TEST_P(AsyncFileTest, CancelAllFromARoutineAbortsTheRest) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<char> buffer(kBlock);
+  harness_.cancelInFirstRoutine = true;
+  for (AsyncRequest& request : requests) {
+    request.user = &harness_;
+    ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Record));
+  }
+  ASSERT_TRUE(WaitFor(kDepth));
+  EXPECT_EQ(harness_.seen[0].error, 0u);
+  for (std::size_t i = 1; i < harness_.seen.size(); ++i) {
+    EXPECT_EQ(harness_.seen[i].error, ERROR_OPERATION_ABORTED) << i;
+  }
+}
+
+TEST_P(AsyncFileTest, WaitWithNothingInFlightTimesOutWithZero) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file_->WaitAlertable(60), 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST_P(AsyncFileTest, WritesReachTheFileAndReadBack) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<std::vector<uint32_t>> out(kDepth), in(kDepth);
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    out[i].assign(kBlock / 4, 0xA5000000u + i);
+    in[i].assign(kBlock / 4, 0);
+    requests[i].offset = static_cast<uint64_t>(i) * 5 * kBlock;
+    requests[i].user = &harness_;
+    ASSERT_TRUE(file_->SubmitWrite(out[i].data(), kBlock, &requests[i], &Record));
+  }
+  ASSERT_TRUE(WaitFor(kDepth));
+  for (const Seen& s : harness_.seen) ASSERT_EQ(s.bytes, kBlock);
+  ASSERT_TRUE(file_->Flush());
+  harness_.seen.clear();
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    ASSERT_TRUE(file_->SubmitRead(in[i].data(), kBlock, &requests[i], &Record));
+  }
+  ASSERT_TRUE(WaitFor(kDepth));
+  for (uint32_t i = 0; i < kDepth; ++i) EXPECT_EQ(in[i], out[i]) << i;
+  ASSERT_TRUE(file_->Close());
+  // And through the file itself, bypassing the backend.
+  const std::string bytes = testing::ReadWholeFile(path_);
+  ASSERT_EQ(bytes.size(), kBlocks * kBlock);
+  EXPECT_EQ(memcmp(bytes.data() + 5 * kBlock, out[1].data(), kBlock), 0);
+}
+
+TEST_P(AsyncFileTest, CloseWithRequestsInFlightDrainsWithoutRunningRoutines) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<char> buffer(kBlock);
+  for (AsyncRequest& request : requests) {
+    request.user = &harness_;
+    ASSERT_TRUE(file_->SubmitWrite(buffer.data(), kBlock, &request, &Record));
+  }
+  file_->WaitAlertable(0);  // hands them over
+  harness_.seen.clear();
+  for (AsyncRequest& request : requests) {
+    ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Record));
+  }
+  EXPECT_TRUE(file_->Close());
+  EXPECT_TRUE(harness_.seen.empty());
+  // Later calls fail without touching the request.
+  AsyncRequest late;
+  late.user = &harness_;
+  EXPECT_FALSE(file_->SubmitRead(buffer.data(), kBlock, &late, &Record));
+  EXPECT_NE(file_->LastError(), 0u);
+  EXPECT_FALSE(file_->Close());
+}
+
+TEST_P(AsyncFileTest, SubmissionBeyondTheLimitIsRefusedWithAnError) {
+  std::vector<AsyncRequest> requests(kMaxOutstanding + 1);
+  std::vector<char> buffer(kBlock);
+  for (unsigned i = 0; i < kMaxOutstanding; ++i) {
+    requests[i].user = &harness_;
+    ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &requests[i], &Record)) << i;
+  }
+  requests.back().user = &harness_;
+  EXPECT_FALSE(file_->SubmitRead(buffer.data(), kBlock, &requests.back(), &Record));
+  EXPECT_NE(file_->LastError(), 0u);
+  ASSERT_TRUE(WaitFor(kMaxOutstanding));
+  EXPECT_EQ(harness_.seen.size(), kMaxOutstanding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest, ::testing::Values(Backend::Uring, Backend::Threads),
+                         BackendLabel);
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old, had_ = true;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(OpenAsync, PicksTheBackendByEnvironment) {
+  testing::TempDir dir;
+  const std::string path = dir / "f";
+  ASSERT_TRUE(testing::WriteWholeFile(path, "abcd", 4));
+  {
+    ScopedEnv env("VQX_ASYNC", "threads");
+    auto file = SystemFileService().OpenAsync(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(AsyncBackendName(*file), "threads");
+  }
+  {
+    ScopedEnv env("VQX_ASYNC", "uring");
+    auto file = SystemFileService().OpenAsync(path);
+    if (linux_detail::UringAvailable()) {
+      ASSERT_NE(file, nullptr);
+      EXPECT_STREQ(AsyncBackendName(*file), "io_uring");
+    } else {
+      EXPECT_EQ(file, nullptr);
+    }
+  }
+  {
+    ScopedEnv env("VQX_ASYNC", "");
+    auto file = SystemFileService().OpenAsync(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(AsyncBackendName(*file),
+                 linux_detail::UringAvailable() ? "io_uring" : "threads");
+  }
+}
+
+TEST(OpenAsync, RefusesWhatIsNotAnExistingRegularFile) {
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::WriteWholeFile(dir / "real", "x", 1));
+  ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+  for (const char* env : {"threads", ""}) {
+    ScopedEnv scoped("VQX_ASYNC", env);
+    EXPECT_EQ(SystemFileService().OpenAsync(dir / "missing"), nullptr) << env;
+    EXPECT_EQ(SystemFileService().OpenAsync(dir.path()), nullptr) << env;
+    EXPECT_EQ(SystemFileService().OpenAsync(dir / "link"), nullptr) << env;
+  }
+}
+
+}  // namespace
+}  // namespace vqx::platform

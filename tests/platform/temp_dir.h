@@ -1,0 +1,50 @@
+#pragma once
+// A fresh folder for one test, removed with everything in it afterwards.
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vqx::platform::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vqxp.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
+  }
+  ~TempDir() {
+    if (path_.empty()) return;
+    chmod(path_.c_str(), 0700);
+    nftw(path_.c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Names in the folder, without "." and "..".
+  std::vector<std::string> List() const;
+
+ private:
+  static int RemoveOne(const char* p, const struct stat*, int, struct FTW*) {
+    return remove(p);
+  }
+  std::string path_;
+};
+
+// Writes `bytes` to a new file; false on failure.
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size);
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace vqx::platform::testing
