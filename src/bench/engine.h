@@ -4,10 +4,12 @@
 // One run exists at a time; its state lives in this module.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "bench/benchmark_context.h"
 #include "platform/clock.h"
+#include "platform/async_file.h"
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
 
@@ -44,6 +46,9 @@ void RandomTest(BenchmarkContext& context, int blockKB, std::atomic<double>& rea
 void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
                       std::atomic<double>& writeSlot);
 
+// Completion routine of the queued test's requests; runs on the worker thread.
+void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request);
+
 // Next value of the program-wide xorshift128 source.
 uint32_t NextRandom();
 // Restarts the source at its published seeds (tests only).
@@ -55,5 +60,12 @@ bool PassTimerActive();
 
 // "<All 0xFF, 1Fill>", "<All 0x00, 0Fill>" or "".
 std::string TestDataModeText(TestDataMode mode);
+
+// The drive usage shown in the report: "C: 41.5% (80.2/193.2 GB)", in MB below 8 GiB total.
+std::string FormatDriveCapacity(char letter, uint64_t totalBytes, uint64_t freeBytes);
+
+// Bytes of a test size given in MB as decimal digits; nothing for 0, for an
+// empty text, for anything but digits and for sizes beyond 0xFFFFFFFF MB.
+std::optional<uint64_t> ParseTestSizeBytes(const std::string& text);
 
 }  // namespace vqx::bench

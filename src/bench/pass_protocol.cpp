@@ -1,0 +1,53 @@
+#include "bench/pass_protocol.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "bench/engine_state.h"
+
+namespace vqx::bench::detail {
+
+double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elapsedMs) {
+  // A pass always lasts at least the pass length; a clock that did not move
+  // must not turn into an infinite rate.
+  const uint32_t elapsed = elapsedMs == 0 ? 1u : elapsedMs;
+  return static_cast<double>(bytesPerOperation) / 1000.0 * static_cast<double>(operations) /
+         static_cast<double>(elapsed);
+}
+
+bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<double>& slot) {
+  const int32_t passCount = State().passCount;
+  double best = 0.0;
+  for (int32_t pass = 0; pass <= passCount; ++pass) {
+    PostStatus(context, direction.StatusText(pass, passCount));
+    const PassResult result = direction.RunPass(context);
+    if (result.failure != nullptr) {
+      Fail(context, result.failure->Get());
+      return false;
+    }
+    if (pass == 0) continue;  // the warm-up is never scored
+    const double score =
+        PassScore(direction.BytesPerOperation(), result.operations, result.elapsedMs);
+    if (score > best) best = score;
+    slot.store(score);
+    PostScore(context);
+    if (!IsRunning(context)) return false;
+  }
+  slot.store(best);
+  PostScore(context);
+  return IsRunning(context);
+}
+
+std::string FormatText(const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(length) < sizeof buffer
+                                 ? static_cast<std::size_t>(length)
+                                 : sizeof buffer - 1);
+}
+
+}  // namespace vqx::bench::detail

@@ -1,0 +1,137 @@
+// The queued random test: 4 KB blocks at random positions with 32 requests in
+// flight while the pass timer runs. Each completion submits its successor on
+// the same request record from inside the completion routine.
+#include <memory>
+
+#include "bench/engine_state.h"
+#include "bench/pass_protocol.h"
+
+namespace vqx::bench {
+namespace {
+
+using detail::PassResult;
+
+constexpr uint32_t QUEUE_DEPTH = 32;
+constexpr uint32_t REQUEST_RECORDS = 256;
+constexpr uint32_t QUEUED_BLOCK = 4096;
+constexpr uint32_t WAIT_MS = 1000;
+
+enum PassState : int32_t { PASS_RUNNING = 1, PASS_FINISHED = 2, PASS_FAILED = 3 };
+
+// Shared by the test and the completion routine; the worker thread alone
+// touches them (completion routines run inside its waits).
+struct QueuedPass {
+  platform::AsyncFile* file = nullptr;
+  void* buffer = nullptr;
+  uint64_t blocks = 0;
+  bool isWrite = false;
+  uint32_t issued = 0;
+  uint32_t completed = 0;
+  int32_t state = PASS_FINISHED;
+};
+QueuedPass queued;
+
+void FailQueuedPass() {
+  if (queued.file != nullptr) queued.file->CancelAll();
+  queued.state = PASS_FAILED;
+}
+
+class QueuedDirection final : public detail::Direction {
+ public:
+  QueuedDirection(platform::AsyncRequest* records, bool isWrite)
+      : records_(records), isWrite_(isWrite) {}
+
+  std::string StatusText(int32_t pass, int32_t passCount) const override {
+    const char* name = isWrite_ ? "Write" : "Read";
+    if (pass == 0) return detail::FormatText("Preparing... Random %s (QD=%d)", name, QUEUE_DEPTH);
+    return detail::FormatText("Random %s %dKB (QD=%d) [%d/%d]", name, 4, QUEUE_DEPTH, pass,
+                              passCount);
+  }
+
+  uint32_t BytesPerOperation() const override { return QUEUED_BLOCK; }
+
+  PassResult RunPass(BenchmarkContext& context) override {
+    const auto& state = detail::State();
+    std::unique_ptr<platform::AsyncFile> file = detail::Files().OpenAsync(state.testFilePath);
+    if (!file) return {&context.msgDiskCreateFileError};
+    const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
+
+    queued.file = file.get();
+    queued.buffer = state.testBuffer;
+    queued.blocks = (state.testSizeBytes >> 20) * 256u;
+    queued.state = PASS_RUNNING;
+    queued.isWrite = isWrite_;
+    queued.issued = 0;
+    queued.completed = 0;
+    const uint32_t t0 = detail::StartPassTimer(context);
+
+    for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) OnQueuedIoComplete(0, 0, &records_[i]);
+
+    for (;;) {
+      const uint32_t woke = file->WaitAlertable(WAIT_MS);
+      if (woke == platform::WAIT_IO_COMPLETION && queued.state != PASS_RUNNING &&
+          queued.state != PASS_FINISHED) {
+        CloseQueuedFile(file);
+        return {failText};
+      }
+      if (queued.state != PASS_RUNNING) break;
+    }
+
+    const bool flushed = !isWrite_ || file->Flush();
+    const bool closed = CloseQueuedFile(file);
+    const uint32_t t1 = detail::EngineClock().NowMs();
+    if (!flushed || !closed || queued.state != PASS_FINISHED) return {failText};
+    return {nullptr, queued.completed, t1 - t0};
+  }
+
+ private:
+  // Completion routines that the close may still run find no file to cancel on.
+  static bool CloseQueuedFile(std::unique_ptr<platform::AsyncFile>& file) {
+    queued.file = nullptr;
+    const bool closed = file->Close();
+    file.reset();
+    return closed;
+  }
+
+  platform::AsyncRequest* records_;
+  bool isWrite_;
+};
+
+}  // namespace
+
+void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request) {
+  // A cancelled request arrives here with ERROR_OPERATION_ABORTED as its code
+  // and is caught by the first check like every other failure.
+  if (error != 0) {
+    FailQueuedPass();
+    return;
+  }
+  if (bytes > 0) ++queued.completed;
+  // A failed pass issues nothing more and never turns into a finished one.
+  if (queued.state != PASS_RUNNING || queued.file == nullptr) return;
+  if (detail::passTimerActive.load(std::memory_order_acquire) == 0) {
+    if (queued.issued <= queued.completed) queued.state = PASS_FINISHED;
+    return;
+  }
+  ++queued.issued;
+  request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
+  const bool accepted =
+      queued.isWrite ? queued.file->SubmitWrite(queued.buffer, QUEUED_BLOCK, request,
+                                                OnQueuedIoComplete)
+                     : queued.file->SubmitRead(queued.buffer, QUEUED_BLOCK, request,
+                                               OnQueuedIoComplete);
+  if (!accepted || queued.file->LastError() != 0) FailQueuedPass();
+}
+
+void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
+                      std::atomic<double>& writeSlot) {
+  if (!detail::IsRunning(context)) return;
+  // Reserved once for both directions; every request of this call lives here.
+  auto records = std::make_unique<platform::AsyncRequest[]>(REQUEST_RECORDS);
+  QueuedDirection read(records.get(), false);
+  if (!detail::RunDirection(context, read, readSlot)) return;
+  QueuedDirection write(records.get(), true);
+  detail::RunDirection(context, write, writeSlot);
+}
+
+}  // namespace vqx::bench

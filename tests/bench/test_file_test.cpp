@@ -1,0 +1,254 @@
+// Preparing and removing the test file: names, capacity text, the checks
+// before anything is written, and that every failure leaves nothing behind.
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace vqx::bench {
+namespace {
+
+using testing::FakeNode;
+
+TEST(DriveCapacity, SwitchesToGigabytesAtEightGiB) {
+  struct Case {
+    uint64_t total, free;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x200000000ull, 0x100000000ull, "C: 50.0% (4.0/8.0 GB)"},
+      {0x1FFFFFFFFull, 0, "C: 100.0% (8192.0/8192.0 MB)"},
+      {0x1FFFFFFFFull, 0x1FFFFFFFFull, "C: 0.0% (0.0/8192.0 MB)"},
+      {500ull << 30, 100ull << 30, "C: 80.0% (400.0/500.0 GB)"},
+      {0, 0, "C: 0.0% (0.0/0.0 MB)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDriveCapacity('C', c.total, c.free), c.text) << c.total;
+  }
+}
+
+TEST(TestSize, AcceptsOnlyPositiveDecimalMegabytes) {
+  EXPECT_EQ(ParseTestSizeBytes("1"), 1ull << 20);
+  EXPECT_EQ(ParseTestSizeBytes("5000"), 5000ull << 20);
+  EXPECT_EQ(ParseTestSizeBytes("4096"), 4096ull << 20);
+  for (const char* bad : {"", "0", "000", "-1", "+5", " 100", "100 ", "12a", "1e3", "0x10",
+                          "99999999999", "4294967296"}) {
+    EXPECT_EQ(ParseTestSizeBytes(bad), std::nullopt) << '"' << bad << '"';
+  }
+}
+
+TEST(TestDataMode, TextsOfTheThreePatterns) {
+  EXPECT_EQ(TestDataModeText(0), "");
+  EXPECT_EQ(TestDataModeText(1), "<All 0x00, 0Fill>");
+  EXPECT_EQ(TestDataModeText(2), "<All 0xFF, 1Fill>");
+  EXPECT_EQ(TestDataModeText(-3), "");
+}
+
+using PrepareTest = EngineTest;
+
+TEST_F(PrepareTest, NamesFolderAndFileFromTheClockAndWritesTheFile) {
+  clock.now = 0xABC;
+  clock.step = 0x10;
+  files.space = {0x200000000ull, 0x100000000ull, 0x100000000ull};
+  PrepareTestFile(context);
+  ASSERT_EQ(context.running.load(), 1);
+  EXPECT_EQ(files.folders.count("/mnt/c/VeskQuarrim00000ABC"), 1u);
+  const std::string file = "/mnt/c/VeskQuarrim00000ABC/VeskQuarrim00000ACC.tmp";
+  ASSERT_EQ(files.files.count(file), 1u);
+  EXPECT_EQ(files.files[file].size, 100 * MiB);
+  EXPECT_EQ(context.driveCapacityText.Get(), "C: 50.0% (4.0/8.0 GB)");
+  // The probe: 8 bytes, before the 1 MiB blocks.
+  ASSERT_GE(files.transfers.size(), 101u);
+  EXPECT_EQ(files.transfers[0].bytes, 8u);
+  EXPECT_EQ(files.transfers[1].bytes, MiB);
+  EXPECT_EQ(window.StatusTexts(), std::vector<std::string>{"Preparing..."});
+  CleanUpTestFile(context);
+  ExpectNothingLeft();
+  ExpectRunEnded();
+}
+
+TEST_F(PrepareTest, RootLocationGetsNoDoubledSeparator) {
+  drives.locations['C'] = "/";
+  clock.now = 0x1;
+  PrepareTestFile(context);
+  ASSERT_EQ(context.running.load(), 1);
+  EXPECT_EQ(files.folders.count("/VeskQuarrim00000001"), 1u);
+  EXPECT_EQ(files.files.count("/VeskQuarrim00000001/VeskQuarrim00000001.tmp"), 1u);
+  CleanUpTestFile(context);
+  EXPECT_EQ(files.EntriesBelow("/"), std::vector<std::string>{"/mnt/c"});
+}
+
+TEST_F(PrepareTest, FreeSpaceEqualToTheSizeIsEnough) {
+  files.space.availableBytes = 100 * MiB;
+  files.space.freeBytes = 1ull << 39;  // only what this user may write counts
+  PrepareTestFile(context);
+  EXPECT_EQ(context.running.load(), 1);
+  EXPECT_TRUE(window.boxTexts.empty());
+  CleanUpTestFile(context);
+  ExpectNothingLeft();
+}
+
+TEST_F(PrepareTest, FailedFirstSpaceQueryStillNamesTheDrive) {
+  files.fail.diskSpace = 1;
+  PrepareTestFile(context);
+  EXPECT_EQ(context.driveCapacityText.Get(), "C: -");
+  EXPECT_EQ(context.running.load(), 1);
+  CleanUpTestFile(context);
+}
+
+TEST_F(PrepareTest, TakenFolderNamesAreSkippedAndLeftAlone) {
+  files.folders.insert("/mnt/c/VeskQuarrim00001000");
+  files.files["/mnt/c/VeskQuarrim00001000/precious"] = FakeNode{42, {}, false};
+  files.files["/mnt/c/VeskQuarrim00001001"] = FakeNode{7, {}, false};
+  PrepareTestFile(context);  // the clock stands still at 0x1000
+  ASSERT_EQ(context.running.load(), 1);
+  EXPECT_EQ(files.folders.count("/mnt/c/VeskQuarrim00001002"), 1u);
+  CleanUpTestFile(context);
+  EXPECT_EQ(files.EntriesBelow(LOCATION),
+            (std::vector<std::string>{"/mnt/c/VeskQuarrim00001000",
+                                      "/mnt/c/VeskQuarrim00001000/precious",
+                                      "/mnt/c/VeskQuarrim00001001"}));
+  EXPECT_EQ(files.files["/mnt/c/VeskQuarrim00001000/precious"].size, 42u);
+}
+
+TEST_F(PrepareTest, GivesUpAfterABoundedNumberOfTakenNames) {
+  for (uint32_t n = 0; n < 64; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/mnt/c/VeskQuarrim%08X", 0x1000 + n);
+    files.folders.insert(name);
+  }
+  const auto planted = files.EntriesBelow(LOCATION);
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  EXPECT_EQ(files.EntriesBelow(LOCATION), planted);
+  ExpectRunEnded();
+}
+
+TEST_F(PrepareTest, FilePlantedInTheNewFolderIsNeitherOpenedNorRemoved) {
+  // Someone slips a link in between the folder's creation and the probe.
+  files.onCreateDirectory = [this](const std::string& folder) {
+    files.files[folder + "/VeskQuarrim00001000.tmp"] = FakeNode{0, {}, true};
+  };
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  EXPECT_EQ(files.files.count("/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"), 1u);
+  EXPECT_TRUE(files.opens.empty());
+  ExpectRunEnded();
+}
+
+TEST_F(PrepareTest, FillsTheBufferByTestDataMode) {
+  struct Case {
+    TestDataMode mode;
+    std::vector<unsigned char> head;
+  };
+  const Case cases[] = {
+      {0, {0xEA, 0xEA, 0xE6, 0xE6, 0xAA, 0xAA, 0xB0, 0xB0}},
+      {1, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {2, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {9, {0xEA, 0xEA, 0xE6, 0xE6, 0xAA, 0xAA, 0xB0, 0xB0}},
+  };
+  for (const auto& c : cases) {
+    ResetRandomForTesting();
+    context.running.store(1);
+    context.testDataMode.store(c.mode);
+    PrepareTestFile(context);
+    ASSERT_EQ(context.running.load(), 1);
+    const auto& head = files.files.begin()->second.head;
+    ASSERT_GE(head.size(), 8u);
+    EXPECT_EQ(std::vector<unsigned char>(head.begin(), head.begin() + 8), c.head) << c.mode;
+    CleanUpTestFile(context);
+    EXPECT_EQ(window.messages[window.messages.size() - 2].mode, TestDataModeText(c.mode));
+    EXPECT_FALSE(window.messages[window.messages.size() - 2].status.has_value());
+  }
+}
+
+TEST_F(PrepareTest, StopDuringPreWritingEndsWithoutAMessage) {
+  int writes = 0;
+  files.onTransfer = [&] {
+    if (++writes == 10) context.running.store(0);
+  };
+  BenchWorkerSequential(&context);
+  EXPECT_TRUE(window.boxTexts.empty());
+  EXPECT_EQ(writes, 10);  // the probe and 9 blocks: nothing after the stop
+  EXPECT_EQ(window.StatusTexts(), std::vector<std::string>{"Preparing..."});
+  ASSERT_EQ(window.messages.size(), 3u);
+  EXPECT_EQ(window.messages[1].id, WM_BENCH_STATUS);
+  EXPECT_EQ(window.messages[1].mode, "");
+  ExpectRunEnded();
+  ExpectNothingLeft();
+}
+
+// Every way a run can fail before or during its test: the text shown, and a
+// clean drive afterwards.
+struct FailureCase {
+  const char* name;
+  std::function<void(EngineTest&, testing::FakeFileService&, BenchmarkContext&)> arrange;
+  const char* text;
+  bool createsNothing;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFailureTest : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunFailureTest, ShowsItsTextAndLeavesNothingBehind) {
+  const FailureCase& c = GetParam();
+  c.arrange(*this, files, context);
+  context.score[0].store(0.0);
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
+  EXPECT_EQ(window.boxCaptions, std::vector<std::string>{"vqx"});
+  EXPECT_EQ(context.score[0].load(), 0.0);
+  ExpectRunEnded();
+  ExpectNothingLeft();
+  if (c.createsNothing) {
+    for (const auto& entry : files.journal) EXPECT_NE(entry.rfind("mkdir", 0), 0u) << entry;
+    EXPECT_TRUE(files.opens.empty());
+  }
+}
+
+using F = testing::FakeFileService;
+using C = BenchmarkContext;
+using T = EngineTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RunFailureTest,
+    ::testing::Values(
+        FailureCase{"SizeEmpty", [](T&, F&, C& c) { c.testSizeText = ""; }, "Invalid test size.",
+                    true},
+        FailureCase{"SizeZero", [](T&, F&, C& c) { c.testSizeText = "0"; }, "Invalid test size.",
+                    true},
+        FailureCase{"SizeNotANumber", [](T&, F&, C& c) { c.testSizeText = "1GB"; },
+                    "Invalid test size.", true},
+        FailureCase{"DriveWithoutLocation", [](T&, F&, C& c) { c.testDrive = "Q:"; },
+                    "create error", true},
+        FailureCase{"NoDriveChosen", [](T&, F&, C& c) { c.testDrive = ""; }, "create error",
+                    true},
+        FailureCase{"FolderNotCreatable", [](T&, F& f, C&) { f.fail.createDir = 1; },
+                    "create error", true},
+        FailureCase{"OneByteTooLittleRoom",
+                    [](T&, F& f, C&) { f.space.availableBytes = 100 * MiB - 1; },
+                    "capacity error", false},
+        FailureCase{"RoomUnknown", [](T&, F& f, C&) { f.fail.diskSpace = 2; }, "capacity error",
+                    false},
+        FailureCase{"ProbeNotCreatable", [](T&, F& f, C&) { f.fail.open = 1; }, "create error",
+                    false},
+        FailureCase{"ProbeWriteFails", [](T&, F& f, C&) { f.fail.write = 1; }, "write error",
+                    false},
+        FailureCase{"NoBuffer", [](T&, F& f, C&) { f.fail.allocate = true; },
+                    "Failed VirtualAlloc().", false},
+        FailureCase{"TestFileNotCreatable", [](T&, F& f, C&) { f.fail.open = 2; },
+                    "create error", false},
+        FailureCase{"BlockWriteFails", [](T&, F& f, C&) { f.fail.write = 40; }, "write error",
+                    false},
+        FailureCase{"LastBlockWriteFails", [](T&, F& f, C&) { f.fail.write = 101; },
+                    "write error", false},
+        FailureCase{"TestFileCloseFails", [](T&, F& f, C&) { f.fail.close = 2; }, "write error",
+                    false},
+        FailureCase{"PassFileNotOpenable", [](T&, F& f, C&) { f.fail.open = 3; },
+                    "create error", false},
+        FailureCase{"ReadFailsInFirstTest", [](T&, F& f, C&) { f.fail.read = 1; },
+                    "read error", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace vqx::bench
