@@ -10,7 +10,7 @@ namespace vqx::platform {
 enum class DriveType { Removable, Fixed, Remote, RamDisk, Optical };
 
 struct Drive {
-  char letter = 0;            // 'C', 'D', ... in listing order
+  char letter = 0;            // 'C' for the root file system, then 'D', ... in listing order
   std::string mountPoint;     // where the file system is mounted
   std::string device;         // mount source, e.g. /dev/nvme0n1p2
   std::string fsType;         // e.g. ext4, tmpfs
@@ -21,19 +21,25 @@ struct Drive {
   std::string testLocation;
 };
 
-// The drives of this machine, read from /proc/self/mountinfo.
+// The drives of this machine, read from /proc/self/mountinfo. Left out: the
+// kernel's pseudo file systems, read-only images (squashfs), anything under
+// /proc or /sys, mounts hidden under a later mount at the same folder, and
+// second mounts of a device (bind mounts; the first listed stays). At most
+// 24 drives, up to 'Z'. Optical drives are listed with their type.
 std::vector<Drive> ListDrives();
 
 // Resolves a drive letter to its test location.
 class DriveLocator {
  public:
   virtual ~DriveLocator() = default;
+  // nullopt when no drive has the letter or the drive has no test location.
   virtual std::optional<std::string> TestLocation(char letter) = 0;
 };
 
 // Locator over ListDrives(), read when asked.
 DriveLocator& SystemDriveLocator();
 
+// "Removable", "Fixed", "Network", "RAM disk" or "Optical".
 const char* DriveTypeName(DriveType type);
 
 }  // namespace vqx::platform

@@ -1,0 +1,119 @@
+#include "platform/drive_table.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/linux/mountinfo.h"
+
+namespace vqx::platform {
+namespace {
+
+using linux_detail::DriveProbes;
+
+std::string ReadSmallFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+bool FlagFileIsOne(const std::string& path) {
+  const std::string text = ReadSmallFile(path);
+  return !text.empty() && text[0] == '1';
+}
+
+bool BlockDeviceIsRemovable(unsigned major, unsigned minor) {
+  const std::string link = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
+  if (FlagFileIsOne(link + "/removable")) return true;
+  char* real = realpath(link.c_str(), nullptr);
+  if (real == nullptr) return false;
+  const std::string device(real);
+  free(real);
+  if (device.find("/usb") != std::string::npos) return true;
+  // A partition's flag lives on its whole disk, the folder above it.
+  const std::size_t slash = device.rfind('/');
+  return slash != std::string::npos && FlagFileIsOne(device.substr(0, slash) + "/removable");
+}
+
+bool FolderIsWritable(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<std::pair<unsigned, unsigned>> DeviceOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::make_pair(static_cast<unsigned>(major(st.st_dev)),
+                        static_cast<unsigned>(minor(st.st_dev)));
+}
+
+DriveProbes SystemProbes() {
+  DriveProbes probes;
+  probes.isRemovable = &BlockDeviceIsRemovable;
+  probes.canWrite = &FolderIsWritable;
+  probes.deviceOf = &DeviceOf;
+  for (const char* name : {"HOME", "TMPDIR"}) {
+    const char* value = getenv(name);
+    probes.fallbackFolders.emplace_back(value != nullptr ? value : "");
+  }
+  probes.fallbackFolders.emplace_back("/tmp");
+  probes.fallbackFolders.emplace_back("/var/tmp");
+  return probes;
+}
+
+class MountDriveLocator final : public DriveLocator {
+ public:
+  std::optional<std::string> TestLocation(char letter) override {
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const Drive& drive : ListDrives()) {
+      if (drive.letter == wanted) {
+        if (drive.testLocation.empty()) return std::nullopt;
+        return drive.testLocation;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::vector<Drive> ListDrives() {
+  return linux_detail::BuildDriveTable(ReadSmallFile("/proc/self/mountinfo"), SystemProbes());
+}
+
+DriveLocator& SystemDriveLocator() {
+  static MountDriveLocator locator;
+  return locator;
+}
+
+const char* DriveTypeName(DriveType type) {
+  switch (type) {
+    case DriveType::Removable:
+      return "Removable";
+    case DriveType::Fixed:
+      return "Fixed";
+    case DriveType::Remote:
+      return "Network";
+    case DriveType::RamDisk:
+      return "RAM disk";
+    case DriveType::Optical:
+      return "Optical";
+  }
+  return "Unknown";
+}
+
+}  // namespace vqx::platform
