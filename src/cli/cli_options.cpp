@@ -1,0 +1,181 @@
+#include "cli/cli_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace vqx::cli {
+namespace {
+
+constexpr uint32_t MAX_SIZE_MB = 1u << 20;  // 1 TiB: far beyond any test a machine can hold in cache
+constexpr uint32_t MAX_PASS_MS = 3600000;   // one hour
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A decimal number of digits only, within [low, high].
+std::optional<uint32_t> ParseNumber(const std::string& text, uint32_t low, uint32_t high) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+std::optional<TestSet> ParseTestSet(const std::string& word) {
+  const std::string w = Lower(word);
+  if (w == "all") return TestSet::All;
+  if (w == "seq") return TestSet::Sequential;
+  if (w == "512k") return TestSet::Random512KB;
+  if (w == "4k") return TestSet::Random4KB;
+  if (w == "4kqd32") return TestSet::Random4KB32QD;
+  return std::nullopt;
+}
+
+std::optional<int32_t> ParseDataMode(const std::string& word) {
+  const std::string w = Lower(word);
+  if (w == "random") return 0;
+  if (w == "0x00") return 1;
+  if (w == "0xff") return 2;
+  return std::nullopt;
+}
+
+ParseResult Refuse(std::string why) {
+  ParseResult result;
+  result.error = std::move(why);
+  return result;
+}
+
+bool TakesValue(const std::string& name) {
+  return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
+         name == "--dir" || name == "--data" || name == "--pass-ms";
+}
+
+}  // namespace
+
+ParseResult ParseArguments(const std::vector<std::string>& args) {
+  ParseResult result;
+  CliOptions& o = result.options;
+  bool driveGiven = false;
+  bool dirGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (name.rfind("--", 0) == 0) {
+      const std::size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+      }
+    }
+    if (TakesValue(name)) {
+      if (!value) {
+        if (i + 1 >= args.size()) return Refuse(name + " needs a value");
+        value = args[++i];
+      }
+    } else if (value) {
+      return Refuse(name + " takes no value");
+    }
+
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+    } else if (name == "--json") {
+      o.json = true;
+    } else if (name == "--list-drives") {
+      o.listDrives = true;
+    } else if (name == "--test") {
+      auto test = ParseTestSet(*value);
+      if (!test) return Refuse("unknown test \"" + *value + "\"");
+      o.test = *test;
+    } else if (name == "--size") {
+      auto mb = ParseNumber(*value, 1, MAX_SIZE_MB);
+      if (!mb) return Refuse("--size takes a whole number of MB from 1 to 1048576");
+      o.sizeMb = *mb;
+    } else if (name == "--passes") {
+      auto passes = ParseNumber(*value, 1, 9);
+      if (!passes) return Refuse("--passes takes a number from 1 to 9");
+      o.passes = static_cast<int32_t>(*passes);
+    } else if (name == "--drive") {
+      std::string letter = *value;
+      if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
+      if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) {
+        return Refuse("--drive takes a drive letter");
+      }
+      o.driveLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+      driveGiven = true;
+    } else if (name == "--dir") {
+      if (value->empty()) return Refuse("--dir needs a folder");
+      o.dir = *value;
+      dirGiven = true;
+    } else if (name == "--data") {
+      auto mode = ParseDataMode(*value);
+      if (!mode) return Refuse("--data takes random, 0x00 or 0xff");
+      o.dataMode = *mode;
+    } else if (name == "--pass-ms") {
+      auto ms = ParseNumber(*value, 1, MAX_PASS_MS);
+      if (!ms) return Refuse("--pass-ms takes a number of milliseconds from 1 to 3600000");
+      o.passMs = *ms;
+    } else {
+      return Refuse("unknown argument \"" + args[i] + "\"");
+    }
+  }
+  if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
+  result.ok = true;
+  return result;
+}
+
+std::string UsageText() {
+  return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
+         "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
+         "               [--pass-ms MS] [--json] [--list-drives]\n"
+         "\n"
+         "Measures how fast a drive reads and writes a test file of its own, which is\n"
+         "created in a new folder and removed again at the end.\n"
+         "\n"
+         "  --test T         tests to run (default all): seq = sequential 1 MiB blocks,\n"
+         "                   512k = random 512 KB, 4k = random 4 KB, 4kqd32 = random 4 KB\n"
+         "                   with 32 requests in flight\n"
+         "  --size MB        size of the test file in MB of 1,048,576 bytes (default 1000)\n"
+         "  --passes N       measured passes per direction, 1 to 9 (default 3)\n"
+         "  --drive LETTER   drive to test (see --list-drives; default: the drive that\n"
+         "                   holds the current folder)\n"
+         "  --dir PATH       test in this existing folder instead of a drive\n"
+         "  --data D         test data: random bytes (default), all 0x00 or all 0xff\n"
+         "  --pass-ms MS     length of a pass in ms (default 6000); for tests and quick\n"
+         "                   checks only: short passes give unsteady figures\n"
+         "  --json           print the result as one JSON object\n"
+         "  --list-drives    print the drives (letter, type, file system, mount point,\n"
+         "                   test location, size), one per line\n"
+         "  --help           print this text\n"
+         "\n"
+         "Rates are in MB/s (1,000,000 bytes per second). Ctrl-C stops the run after its\n"
+         "current pass and removes the test file.\n"
+         "Exit status: 0 done, 1 failed, 2 bad arguments, 130 stopped.\n";
+}
+
+const char* TestSetWord(TestSet test) {
+  switch (test) {
+    case TestSet::All: return "all";
+    case TestSet::Sequential: return "seq";
+    case TestSet::Random512KB: return "512k";
+    case TestSet::Random4KB: return "4k";
+    case TestSet::Random4KB32QD: return "4kqd32";
+  }
+  return "all";
+}
+
+const char* DataModeWord(int32_t mode) {
+  switch (mode) {
+    case 1: return "0x00";
+    case 2: return "0xff";
+    default: return "random";
+  }
+}
+
+}  // namespace vqx::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of vqx-cli.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vqx::cli {
+
+enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
+
+struct CliOptions {
+  TestSet test = TestSet::All;
+  uint32_t sizeMb = 1000;
+  int32_t passes = 3;          // 1..9
+  char driveLetter = 0;        // 0: the drive holding the current folder
+  std::string dir;             // non-empty: run in this folder instead of a drive
+  int32_t dataMode = 0;        // 0 random, 1 all 0x00, 2 all 0xFF
+  uint32_t passMs = 6000;
+  bool json = false;
+  bool listDrives = false;
+  bool help = false;
+};
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_BAD_ARGUMENTS = 2;
+inline constexpr int EXIT_STOPPED = 130;
+
+struct ParseResult {
+  CliOptions options;
+  bool ok = false;
+  std::string error;  // why the arguments were refused (ok false)
+};
+
+// Parses the arguments after the program name. "--name value" and
+// "--name=value" are both accepted; a later option replaces an earlier one.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// "all", "seq", "512k", "4k", "4kqd32" and "random", "0x00", "0xff": the words of the command line.
+const char* TestSetWord(TestSet test);
+const char* DataModeWord(int32_t mode);
+
+}  // namespace vqx::cli

@@ -1,0 +1,188 @@
+// Runs the real vqx-cli on fresh temporary folders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/benchmark_context.h"
+#include "platform/ini_file.h"
+#include "run_process.h"
+
+namespace vqx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessOptions;
+using testing::RunProcess;
+
+const std::string CLI = VQX_CLI_PATH;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vqx-cli-e2e-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  bool Empty() const { return fs::is_empty(path_); }
+
+ private:
+  std::string path_;
+};
+
+// The number after "\"<key>\":" in a flat stretch of JSON, or -1.
+double JsonNumber(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\":");
+  if (at == std::string::npos) return -1;
+  return std::strtod(json.c_str() + at + key.size() + 3, nullptr);
+}
+
+std::string After(const std::string& json, const std::string& member) {
+  const std::size_t at = json.find("\"" + member + "\":{");
+  return at == std::string::npos ? std::string() : json.substr(at);
+}
+
+std::string EnglishText(const char* key) {
+  const std::string lang =
+      (fs::path(CLI).parent_path() / "VqxResource/language/English.lang").string();
+  return platform::ReadIniString(lang, "Message", key, "");
+}
+
+TEST(CliEndToEnd, HelpAndBadArguments) {
+  const auto help = RunProcess(CLI, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Usage: vqx-cli"), std::string::npos);
+
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--size", "0"}, {"--drive", "C", "--dir", "/tmp"}, {"--passes", "10"}, {"--what"}}) {
+    const auto r = RunProcess(CLI, args);
+    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_NE(r.err.find("Usage: vqx-cli"), std::string::npos) << args[0];
+    EXPECT_TRUE(r.out.empty()) << args[0];
+  }
+}
+
+TEST(CliEndToEnd, MissingFolderFailsClearly) {
+  TempDir dir;
+  const std::string missing = dir.path() + "/not-there";
+  const auto r = RunProcess(CLI, {"--dir", missing, "--size", "8", "--pass-ms", "50"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST(CliEndToEnd, ListDrivesPrintsOneDrivePerLine) {
+  const auto r = RunProcess(CLI, {"--list-drives"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  std::size_t start = 0;
+  while (start < r.out.size()) {
+    const std::size_t end = r.out.find('\n', start);
+    const std::string line = r.out.substr(start, end - start);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+    EXPECT_EQ(line.substr(1, 2), ":\t") << line;
+    start = end + 1;
+  }
+}
+
+TEST(CliEndToEnd, SequentialRunScoresBothDirectionsAndLeavesTheFolderEmpty) {
+  TempDir dir;
+  const auto r = RunProcess(CLI, {"--test", "seq", "--size", "64", "--passes", "1", "--pass-ms",
+                                  "300", "--json", "--dir", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(JsonNumber(r.out, "SequentialRead"), 0) << r.out;
+  EXPECT_GT(JsonNumber(r.out, "SequentialWrite"), 0) << r.out;
+  EXPECT_EQ(JsonNumber(r.out, "RandomRead512KB"), 0) << r.out;
+  EXPECT_EQ(JsonNumber(r.out, "size_mb"), 64);
+  EXPECT_NE(r.out.find("\"location\":\"" + fs::canonical(dir.path()).string() + "\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("Preparing..."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Sequential Write [1/1]"), std::string::npos) << r.err;
+  EXPECT_TRUE(dir.Empty());
+}
+
+class CliAllTests : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliAllTests, EightScoresAndFourIops) {
+  TempDir dir;
+  ProcessOptions options;
+  if (*GetParam() != '\0') options.env.push_back({"VQX_ASYNC", GetParam()});
+  const auto r = RunProcess(CLI,
+                            {"--test", "all", "--size", "16", "--passes", "1", "--pass-ms", "200",
+                             "--json", "--dir", dir.path()},
+                            options);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string scores = After(r.out, "scores");
+  const std::string iops = After(r.out, "iops");
+  for (const char* name : bench::SCORE_NAMES) {
+    EXPECT_GT(JsonNumber(scores, name), 0) << name << " in " << r.out;
+  }
+  for (const char* name :
+       {"RandomRead4KB", "RandomWrite4KB", "RandomRead4KB32QD", "RandomWrite4KB32QD"}) {
+    const double score = JsonNumber(scores, name);
+    EXPECT_NEAR(JsonNumber(iops, name), score * 1e6 / 4096, 0.1 + score * 1e6 / 4096 * 1e-5)
+        << name;
+  }
+  EXPECT_TRUE(dir.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CliAllTests, ::testing::Values("", "threads"),
+                         [](const auto& paramInfo) {
+                           return std::string(*paramInfo.param ? paramInfo.param : "default");
+                         });
+
+TEST(CliEndToEnd, TooSmallFolderFailsWithTheCapacityTextAndLeavesNothing) {
+  TempDir dir;
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=8m") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); needs root and mount rights";
+  }
+  const auto r = RunProcess(CLI, {"--test", "seq", "--size", "64", "--passes", "1", "--pass-ms",
+                                  "100", "--json", "--dir", dir.path()});
+  const bool empty = fs::is_empty(dir.path());
+  umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  const std::string expected = EnglishText("DISK_CAPACITY_ERROR");
+  ASSERT_FALSE(expected.empty()) << "English.lang has no DISK_CAPACITY_ERROR";
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  EXPECT_TRUE(empty);
+}
+
+class CliStopTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliStopTest, StopRequestEndsTheRunWith130AndCleansUp) {
+  TempDir dir;
+  ProcessOptions options;
+  options.signalWhenErrShows = "Sequential Read [1/9]";
+  options.signals = {GetParam(), GetParam()};  // the second one changes nothing
+  const auto r = RunProcess(CLI,
+                            {"--test", "all", "--size", "16", "--passes", "9", "--pass-ms", "150",
+                             "--json", "--dir", dir.path()},
+                            options);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("Stopping..."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Sequential Write"), std::string::npos) << r.err;  // nothing after the pass
+  EXPECT_TRUE(dir.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& paramInfo) {
+                           return std::string(paramInfo.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+}  // namespace
+}  // namespace vqx::cli

@@ -1,0 +1,120 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vqx::cli {
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST(CliOptions, DefaultsWithoutArguments) {
+  const ParseResult r = ParseArguments({});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.options.test, TestSet::All);
+  EXPECT_EQ(r.options.sizeMb, 1000u);
+  EXPECT_EQ(r.options.passes, 3);
+  EXPECT_EQ(r.options.driveLetter, 0);
+  EXPECT_TRUE(r.options.dir.empty());
+  EXPECT_EQ(r.options.dataMode, 0);
+  EXPECT_EQ(r.options.passMs, 6000u);
+  EXPECT_FALSE(r.options.json);
+  EXPECT_FALSE(r.options.listDrives);
+  EXPECT_FALSE(r.options.help);
+}
+
+// The arguments, and what they change of the defaults.
+struct GoodCase {
+  const char* args;
+  void (*change)(CliOptions&);
+};
+
+TEST(CliOptions, AcceptsEveryOptionInBothForms) {
+  const GoodCase cases[] = {
+      {"--test seq", [](CliOptions& o) { o.test = TestSet::Sequential; }},
+      {"--test=512k", [](CliOptions& o) { o.test = TestSet::Random512KB; }},
+      {"--test 4K", [](CliOptions& o) { o.test = TestSet::Random4KB; }},
+      {"--test 4kqd32",
+       [](CliOptions& o) { o.test = TestSet::Random4KB32QD; }},
+      {"--size 64", [](CliOptions& o) { o.sizeMb = 64; }},
+      {"--size=0016", [](CliOptions& o) { o.sizeMb = 16; }},
+      {"--passes 1", [](CliOptions& o) { o.passes = 1; }},
+      {"--passes 9", [](CliOptions& o) { o.passes = 9; }},
+      {"--drive d", [](CliOptions& o) { o.driveLetter = 'D'; }},
+      {"--drive E:", [](CliOptions& o) { o.driveLetter = 'E'; }},
+      {"--dir /tmp/x", [](CliOptions& o) { o.dir = "/tmp/x"; }},
+      {"--data 0x00", [](CliOptions& o) { o.dataMode = 1; }},
+      {"--data 0xFF", [](CliOptions& o) { o.dataMode = 2; }},
+      {"--data 0xff --data random", [](CliOptions& o) { o.dataMode = 0; }},
+      {"--pass-ms 300", [](CliOptions& o) { o.passMs = 300; }},
+      {"--json --list-drives",
+       [](CliOptions& o) {
+         o.json = true;
+         o.listDrives = true;
+       }},
+      {"--help", [](CliOptions& o) { o.help = true; }},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ParseResult r = ParseArguments(Split(c.args));
+    ASSERT_TRUE(r.ok) << r.error;
+    CliOptions e;
+    c.change(e);
+    EXPECT_EQ(r.options.test, e.test);
+    EXPECT_EQ(r.options.sizeMb, e.sizeMb);
+    EXPECT_EQ(r.options.passes, e.passes);
+    EXPECT_EQ(r.options.driveLetter, e.driveLetter);
+    EXPECT_EQ(r.options.dir, e.dir);
+    EXPECT_EQ(r.options.dataMode, e.dataMode);
+    EXPECT_EQ(r.options.passMs, e.passMs);
+    EXPECT_EQ(r.options.json, e.json);
+    EXPECT_EQ(r.options.listDrives, e.listDrives);
+    EXPECT_EQ(r.options.help, e.help);
+  }
+}
+
+TEST(CliOptions, RefusesBadArguments) {
+  const char* cases[] = {
+      "--size 0",          "--size -5",       "--size 12MB",        "--size +4",
+      "--size 99999999999", "--size",         "--passes 0",         "--passes 10",
+      "--passes x",        "--test random",   "--test",             "--data 0x01",
+      "--drive CD",        "--drive 1",       "--dir=",             "--pass-ms 0",
+      "--pass-ms 1.5",     "--json=1",        "--verbose",          "extra",
+      "--drive C --dir /tmp", "--dir /tmp --drive=C",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const ParseResult r = ParseArguments(Split(args));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+TEST(CliOptions, WordsRoundTrip) {
+  for (TestSet t : {TestSet::All, TestSet::Sequential, TestSet::Random512KB, TestSet::Random4KB,
+                    TestSet::Random4KB32QD}) {
+    const ParseResult r = ParseArguments({"--test", TestSetWord(t)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.options.test, t);
+  }
+  for (int32_t mode : {0, 1, 2}) {
+    const ParseResult r = ParseArguments({"--data", DataModeWord(mode)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.options.dataMode, mode);
+  }
+}
+
+TEST(CliOptions, UsageSaysPassLengthIsForTestsOnly) {
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("--pass-ms"), std::string::npos);
+  EXPECT_NE(usage.find("for tests and quick"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vqx::cli

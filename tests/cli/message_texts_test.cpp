@@ -1,0 +1,61 @@
+#include "cli/message_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vqx::cli {
+namespace {
+
+class MessageTextsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vqx-cli-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& text) {
+    const std::string path = (dir_ / "English.lang").string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(MessageTextsTest, ReadsTheFiveTextsOfSectionMessageIntoTheContext) {
+  const std::string path = Write(
+      "[Menu]\nDISK_READ_ERROR=wrong section\n"
+      "[message]\n"
+      "STOP_BENCHMARK=Stop first.\n"
+      "DISK_CAPACITY_ERROR=No room.\n"
+      "DISK_CREATE_FILE_ERROR=Cannot create.\n"
+      "DISK_WRITE_ERROR=Cannot write.\n"
+      "disk_read_error=Cannot read.\n");
+  bench::BenchmarkContext context;
+  ApplyMessageTexts(LoadMessageTexts(path), context);
+  EXPECT_EQ(context.msgStopBenchmark.Get(), "Stop first.");
+  EXPECT_EQ(context.msgDiskCapacityError.Get(), "No room.");
+  EXPECT_EQ(context.msgDiskCreateFileError.Get(), "Cannot create.");
+  EXPECT_EQ(context.msgDiskWriteError.Get(), "Cannot write.");
+  EXPECT_EQ(context.msgDiskReadError.Get(), "Cannot read.");
+}
+
+TEST_F(MessageTextsTest, MissingOrEmptyTextsFallBackToBuiltInWords) {
+  const std::string path = Write("[Message]\nDISK_CAPACITY_ERROR=\nDISK_WRITE_ERROR=Custom.\n");
+  const MessageTexts t = LoadMessageTexts(path);
+  EXPECT_EQ(t.diskWriteError, "Custom.");
+  EXPECT_FALSE(t.diskCapacityError.empty());
+  EXPECT_FALSE(t.diskReadError.empty());
+  const MessageTexts none = LoadMessageTexts((dir_ / "missing.lang").string());
+  for (const std::string* text : {&none.stopBenchmark, &none.diskCapacityError,
+                                  &none.diskCreateFileError, &none.diskWriteError,
+                                  &none.diskReadError}) {
+    EXPECT_FALSE(text->empty());
+  }
+}
+
+}  // namespace
+}  // namespace vqx::cli

@@ -1,0 +1,29 @@
+#pragma once
+// Runs a program with its standard output and error captured, optionally
+// sending signals once its standard error shows a given text.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vqx::cli::testing {
+
+struct ProcessResult {
+  int exitCode = -1;     // -1 when it did not exit normally (killed by a signal)
+  int termSignal = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::vector<std::pair<std::string, std::string>> env;  // added to this process's environment
+  std::string signalWhenErrShows;  // empty: send nothing
+  std::vector<int> signals;        // sent one after another, 20 ms apart
+  int timeoutMs = 20000;           // then the process is killed
+};
+
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+}  // namespace vqx::cli::testing
