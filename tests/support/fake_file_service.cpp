@@ -129,7 +129,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
     if (closed_) return false;
     service_.journal.push_back("close");
     Record().inFlightAtClose = static_cast<uint32_t>(pending_.size());
-    CancelAll();
+    for (auto& pending : pending_) pending.cancelled = true;
     while (!pending_.empty()) Complete();
     closed_ = true;
     Record().closed = true;

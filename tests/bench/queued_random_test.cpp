@@ -1,0 +1,183 @@
+// The queued random test: 32 requests in flight, passes that drain before
+// they end, and failures seen inside the wait or at the end of a pass.
+#include "engine_fixture.h"
+
+namespace vqx::bench {
+namespace {
+
+using QueuedTest = EngineTest;
+
+std::vector<testing::FakeOpenRecord> QueuedFiles(const testing::FakeFileService& files) {
+  std::vector<testing::FakeOpenRecord> queued;
+  for (const auto& open : files.opens) {
+    if (open.async) queued.push_back(open);
+  }
+  return queued;
+}
+
+TEST_F(QueuedTest, PostsItsTextsInOrder) {
+  context.testNumberIndex = 2;
+  FireAfterTransfers({100});
+  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  EXPECT_EQ(window.StatusTexts(),
+            (std::vector<std::string>{
+                "Preparing...", "Preparing... Random Read (QD=32)",
+                "Random Read 4KB (QD=32) [1/3]", "Random Read 4KB (QD=32) [2/3]",
+                "Random Read 4KB (QD=32) [3/3]", "Preparing... Random Write (QD=32)",
+                "Random Write 4KB (QD=32) [1/3]", "Random Write 4KB (QD=32) [2/3]",
+                "Random Write 4KB (QD=32) [3/3]"}));
+  EXPECT_EQ(window.Count(WM_BENCH_SCORE), 8);
+  EXPECT_TRUE(window.boxTexts.empty());
+  ExpectRunEnded();
+  ExpectNothingLeft();
+}
+
+TEST_F(QueuedTest, KeepsThirtyTwoInFlightAndDrainsBeforeAPassEnds) {
+  context.testNumberIndex = 1;
+  for (const int fireAfter : {1, 31, 32, 33, 100, 500}) {
+    files.opens.clear();
+    window.boxTexts.clear();
+    context.running.store(1);
+    FireAfterTransfers({fireAfter});
+    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    EXPECT_TRUE(window.boxTexts.empty());
+    const auto queued = QueuedFiles(files);
+    ASSERT_EQ(queued.size(), 6u);
+    for (const auto& pass : queued) {
+      EXPECT_GE(pass.submitted, 32u) << fireAfter;
+      EXPECT_EQ(pass.completedOk, pass.submitted) << fireAfter;
+      EXPECT_EQ(pass.inFlightAtClose, 0u) << fireAfter;
+      EXPECT_EQ(pass.maxInFlight, 32u);
+      ASSERT_FALSE(pass.inFlightAtWait.empty());
+      EXPECT_EQ(pass.inFlightAtWait.front(), 32u);
+      // While the timer runs, every wait finds the queue full.
+      const std::size_t fullWaits = static_cast<std::size_t>(fireAfter) / 32;
+      for (std::size_t w = 0; w < fullWaits && w < pass.inFlightAtWait.size(); ++w) {
+        EXPECT_EQ(pass.inFlightAtWait[w], 32u) << fireAfter << " wait " << w;
+      }
+    }
+  }
+}
+
+TEST_F(QueuedTest, ScoresCompletedTransfersOverTheElapsedTime) {
+  FireAfterTransfers({100});
+  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  const auto queued = QueuedFiles(files);
+  ASSERT_EQ(queued.size(), 4u);
+  EXPECT_DOUBLE_EQ(context.score[6].load(), queued[1].completedOk * 4.096 / 6000);
+  EXPECT_DOUBLE_EQ(context.score[7].load(), queued[3].completedOk * 4.096 / 6000);
+  EXPECT_TRUE(queued[3].flushed);
+  EXPECT_FALSE(queued[1].flushed);
+}
+
+TEST_F(QueuedTest, PositionsLieOnBlockBoundariesInsideTheFile) {
+  for (const char* size : {"1000", "5000"}) {
+    files.transfers.clear();
+    files.opens.clear();
+    context.running.store(1);
+    context.testSizeText = size;
+    FireAfterTransfers({3000});
+    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    const uint64_t fileBytes = std::stoull(size) * MiB;
+    uint64_t highest = 0;
+    std::size_t checked = 0;
+    for (const auto& t : files.transfers) {
+      if (!t.async) continue;
+      ASSERT_EQ(t.offset % 4096, 0u);
+      ASSERT_LE(t.offset + 4096, fileBytes);
+      ASSERT_EQ(t.bytes, 4096u);
+      highest = std::max(highest, t.offset);
+      ++checked;
+    }
+    EXPECT_GE(checked, 12000u);
+    EXPECT_GT(highest, fileBytes - fileBytes / 50) << size;
+    if (fileBytes > (4ull << 30)) {
+      EXPECT_GT(highest, 4ull << 30);
+    }
+  }
+}
+
+TEST_F(QueuedTest, FailuresShowTheDirectionsText) {
+  struct Case {
+    const char* name;
+    void (*arrange)(testing::FakeFileService&);
+    const char* text;
+    bool readScored;
+  };
+  const Case cases[] = {
+      // Seen inside the wait: an error completion.
+      {"read completion", [](testing::FakeFileService& f) { f.fail.asyncReadCompletion = 40; },
+       "read error", false},
+      {"write completion", [](testing::FakeFileService& f) { f.fail.asyncWriteCompletion = 300; },
+       "write error", true},
+      // Seen at the end of the pass.
+      {"write close", [](testing::FakeFileService& f) { f.fail.asyncClose = 3; }, "write error",
+       true},
+      {"write flush", [](testing::FakeFileService& f) { f.fail.flush = 1; }, "write error", true},
+      {"read close", [](testing::FakeFileService& f) { f.fail.asyncClose = 2; }, "read error",
+       false},
+      {"not openable", [](testing::FakeFileService& f) { f.fail.openAsync = 2; }, "create error",
+       false},
+  };
+  for (const Case& c : cases) {
+    files.fail = {};
+    files.calls = {};
+    files.opens.clear();
+    window.boxTexts.clear();
+    window.messages.clear();
+    context.running.store(1);
+    context.score[6].store(-1.0);
+    context.score[7].store(-1.0);
+    c.arrange(files);
+    FireAfterTransfers({200});
+    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(context.score[6].load() > 0.0, c.readScored) << c.name;
+    EXPECT_EQ(context.score[7].load(), -1.0) << c.name;
+    for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed) << c.name;
+    ExpectRunEnded();
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(QueuedTest, ErrorCompletionEndsTheWaitAndTheRestIsCancelled) {
+  files.fail.asyncWriteCompletion = 10;
+  FireAfterTransfers({200});
+  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  const auto box = std::find(files.journal.begin(), files.journal.end(), "box write error");
+  ASSERT_NE(box, files.journal.end());
+  EXPECT_EQ(*(box - 1), "close");  // closed without a flush
+  EXPECT_EQ(std::count(files.journal.begin(), box, "flush"), 0);
+  EXPECT_NE(std::find(files.journal.begin(), box, "cancel"), box);
+  const auto queued = QueuedFiles(files);
+  // No successor was issued once the pass had failed.
+  EXPECT_LT(queued.back().submitted, 32u + 10u);
+}
+
+TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
+  files.fail.refuseSubmits = true;
+  FireAfterTransfers({100});
+  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  std::vector<std::string> waits;
+  for (const auto& entry : files.journal) {
+    if (entry.rfind("wait", 0) == 0) waits.push_back(entry);
+  }
+  EXPECT_EQ(waits, std::vector<std::string>{"wait 1000"});
+  EXPECT_EQ(context.score[6].load(), -1.0);
+  ExpectRunEnded();
+  ExpectNothingLeft();
+}
+
+TEST_F(QueuedTest, ReturnsAtOnceWhenTheRunIsOver) {
+  PrepareTestFile(context);
+  const std::size_t posted = window.messages.size();
+  context.running.store(0);
+  QueuedRandomTest(context, context.score[6], context.score[7]);
+  EXPECT_EQ(window.messages.size(), posted);
+  EXPECT_TRUE(QueuedFiles(files).empty());
+  CleanUpTestFile(context);
+}
+
+}  // namespace
+}  // namespace vqx::bench
