@@ -150,9 +150,13 @@ TEST_F(SettingsFileTest, WritesCreateTheFileAndKeepOtherKeys) {
 template <typename Body>
 void AsUnprivilegedUser(Body body) {
   const uid_t saved = geteuid();
-  if (saved == 0) ASSERT_EQ(seteuid(65534), 0);
+  if (saved == 0) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
   body();
-  if (saved == 0) ASSERT_EQ(seteuid(0), 0);
+  if (saved == 0) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFolderKeepsTheOldFileAndLeavesNothingBehind) {

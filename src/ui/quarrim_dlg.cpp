@@ -1,0 +1,177 @@
+#include "ui/quarrim_dlg.h"
+
+#include <any>
+
+#include "bench/engine.h"
+#include "platform/ini_file.h"
+#include "sysinfo/settings.h"
+#include "ui/quarrim_dlg_app.h"
+
+namespace vqx::ui {
+namespace {
+
+// Set after the first page-ready steps of this process; never reset (a
+// restart is a new process).
+bool pageInitialized = false;
+
+// Runs `handler` with the bench::BenchMessage that a window message carries.
+template <typename Handler>
+std::function<void(const WindowMessage&)> WithBenchMessage(Handler handler) {
+  return [handler](const WindowMessage& message) {
+    if (const auto* bench = std::any_cast<bench::BenchMessage>(&message.payload)) {
+      handler(*bench);
+    } else {
+      handler(bench::BenchMessage{message.id, std::nullopt, std::nullopt});
+    }
+  };
+}
+
+}  // namespace
+
+CQuarrimDlg::CQuarrimDlg()
+    : CDHtmlMainDialog(CurrentApplicationPaths().themeFolder,
+                       CurrentApplicationPaths().themeMenuPos,
+                       CurrentApplicationPaths().langFolder,
+                       CurrentApplicationPaths().langMenuPos, nullptr),
+      benchWindow_(*this) {
+  window = &benchWindow_;
+  exeDir = CurrentApplicationPaths().exeDir;
+  settingsPath = CurrentApplicationPaths().settingsPath;
+}
+
+CQuarrimDlg::~CQuarrimDlg() = default;
+
+bool CQuarrimDlg::OnInitDialog() {
+  CDHtmlMainDialog::OnInitDialog();  // the HTML view and accelerator table 136
+  SetMenu(LoadMainMenu());
+
+  testDriveIndex = 0;
+  testNumberIndex = 2;
+  testSizeIndex = 5;
+  worker.store(nullptr);
+  running.store(0);
+
+  InitThemeAndLanguage();
+  InitThemeAndLanguageMenus();
+
+  const ZoomChoice zoom =
+      ZoomChoiceFromSetting(platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_ZOOM_TYPE, 0));
+  SetZoomType(zoom.command, zoom.zoom);
+
+  testDataMode.store(platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION,
+                                         sysinfo::KEY_TEST_DATA, 0));
+
+  pageWidth = MAIN_PAGE_WIDTH;
+  pageHeight = MAIN_PAGE_HEIGHT;
+
+  UpdateWindowTitle("", bench::TestDataModeText(testDataMode.load()));
+
+  // The HTML view needs no host flags: it has no border or scroll bars of its
+  // own, draws themed controls and follows the screen's scale.
+  OpenPage(pageWidth, pageHeight, CurrentApplicationPaths().mainPagePath);
+  return true;
+}
+
+void CQuarrimDlg::OnDocumentComplete(const std::string& url) {
+  if (!IsPageUrl(url) || pageInitialized) return;
+
+  ApplyTheme(currentTheme);
+  SetElementHtmlPadded("Message", "");
+  FillDriveSelect("TestDrive");
+  for (auto& slot : score) slot.store(0.0);
+  RefreshScores();
+  ApplyLanguage(currentLang);
+  ApplyZoom(zoomType);
+  UpdateData(true);
+  pageShown = 1;
+  SetClientSize(ZoomedLength(pageWidth, zoomFactor), ZoomedLength(pageHeight, zoomFactor), 0);
+  CenterWindow();
+  ShowWindow(true);
+  pageInitialized = true;
+}
+
+void CQuarrimDlg::DoDataExchange(DataExchange& dx) {
+  CDHtmlMainDialog::DoDataExchange(dx);
+  DDX_DHtml_SelectValue(dx, "TestDrive", testDrive);
+  DDX_DHtml_SelectIndex(dx, "TestDrive", testDriveIndex);
+  DDX_DHtml_SelectValue(dx, "TestNumber", testNumberText);
+  DDX_DHtml_SelectIndex(dx, "TestNumber", testNumberIndex);
+  DDX_DHtml_SelectValue(dx, "TestSize", testSizeText);
+  DDX_DHtml_SelectIndex(dx, "TestSize", testSizeIndex);
+  DDX_DHtml_ElementValue(dx, "Comment", comment);
+}
+
+void CQuarrimDlg::OnOK() {}
+
+void CQuarrimDlg::OnCancel() {
+  if (worker.load() != nullptr) {
+    MessageBoxOk(msgStopBenchmark.Get(), CurrentApplicationPaths().appTitle);
+    return;
+  }
+  CDHtmlMainDialog::OnCancel();
+}
+
+bool CQuarrimDlg::OnCommand(uint32_t command) {
+  if (command >= LANGUAGE_COMMAND_BASE && command - LANGUAGE_COMMAND_BASE < langNames.size()) {
+    OnLanguageCommand(command);
+  }
+  return CDHtmlMainDialog::OnCommand(command);
+}
+
+MessageMap CQuarrimDlg::GetMessageMap() {
+  MessageMap map = {
+      OnCommandEntry(ID_FILE_EXIT, [this] { OnExit(); }),
+      OnCommandEntry(ID_HELP_ABOUT, [this] { OnAbout(); }),
+      OnCommandEntry(ID_EDIT_COPY, [this] { OnCopy(); }),
+      OnMessageEntry(bench::WM_BENCH_SCORE,
+                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchScore(m); })),
+      OnMessageEntry(bench::WM_BENCH_STATUS,
+                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchStatus(m); })),
+      OnMessageEntry(bench::WM_BENCH_DONE,
+                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchDone(m); })),
+      OnCommandEntry(ID_ZOOM_100, [this] { OnZoom100(); }),
+      OnCommandEntry(ID_ZOOM_125, [this] { OnZoom125(); }),
+      OnCommandEntry(ID_ZOOM_150, [this] { OnZoom150(); }),
+      OnCommandEntry(ID_ZOOM_200, [this] { OnZoom200(); }),
+      OnCommandEntry(ID_ZOOM_300, [this] { OnZoom300(); }),
+      OnCommandEntry(ID_ZOOM_400, [this] { OnZoom400(); }),
+      OnCommandEntry(ID_ZOOM_AUTO, [this] { OnZoomAuto(); }),
+      OnCommandEntry(ID_HELP, [this] { OnHelp(); }),
+      OnCommandEntry(ID_TEST_MODE_DEFAULT, [this] { OnTestModeDefault(); }),
+      OnCommandEntry(ID_TEST_MODE_ALL00, [this] { OnTestModeAll00(); }),
+      OnCommandEntry(ID_TEST_MODE_ALLFF, [this] { OnTestModeAllFF(); }),
+  };
+  MessageMap base = CDHtmlMainDialog::GetMessageMap();
+  map.insert(map.end(), base.begin(), base.end());
+  return map;
+}
+
+DHtmlEventMap CQuarrimDlg::GetDHtmlEventMap() {
+  return {
+      {"All", [this](const std::string& e) { return OnAllClick(e); }},
+      {"TestDrive", [this](const std::string& e) { return OnTestDriveClick(e); }},
+      {"Sequential", [this](const std::string& e) { return OnSequentialClick(e); }},
+      {"Random512KB", [this](const std::string& e) { return OnRandom512KBClick(e); }},
+      {"Random4KB", [this](const std::string& e) { return OnRandom4KBClick(e); }},
+      {"Random4KB32QD", [this](const std::string& e) { return OnRandom4KB32QDClick(e); }},
+  };
+}
+
+void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string& mode) {
+  std::string title;
+  if (!mode.empty()) {
+    title = std::string(PRODUCT_NAME) + " " + PRODUCT_VERSION + " " + mode;
+  } else if (!status.empty()) {
+    title = std::string(PRODUCT_SHORT_NAME) + " - " + status;
+  } else {
+    title = std::string(PRODUCT_NAME) + " " + PRODUCT_VERSION;
+  }
+  SetWindowText(title);
+}
+
+namespace testing {
+void ResetPageInitialized() { pageInitialized = false; }
+bool PageInitialized() { return pageInitialized; }
+}  // namespace testing
+
+}  // namespace vqx::ui

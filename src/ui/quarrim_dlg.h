@@ -1,0 +1,135 @@
+#pragma once
+// CQuarrimDlg: the main window. Its page holds the test settings, the five
+// test buttons and the eight scores; its menu is menu 129. It shares the
+// benchmark context with the worker and refuses to close while a run exists.
+//
+// The handlers of run control, the score display, the drive selector, the
+// test data commands, Help, Exit, Copy, About, zoom and languages are declared
+// here and defined in the files of those parts (quarrim_dlg_*.cpp).
+
+#include <cstdint>
+#include <string>
+
+#include "bench/bench_window.h"
+#include "bench/benchmark_context.h"
+#include "ui/html_main_dialog.h"
+#include "ui/quarrim_dlg_bench_window.h"
+#include "ui/quarrim_dlg_menu.h"
+
+namespace vqx::ui {
+
+// Title parts.
+inline constexpr const char* PRODUCT_NAME = "VeskQuarrimX";
+inline constexpr const char* PRODUCT_VERSION = "3.0";
+inline constexpr const char* PRODUCT_SHORT_NAME = "VQX 3";
+
+// Client size of the main page at 100 % zoom.
+inline constexpr int32_t MAIN_PAGE_WIDTH = 400;
+inline constexpr int32_t MAIN_PAGE_HEIGHT = 320;
+
+class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
+ public:
+  // Takes the paths of the registered application (CurrentApplicationPaths).
+  CQuarrimDlg();
+  ~CQuarrimDlg() override;
+
+  // --- Fields (the run's state, the scores and the test settings shared with
+  // the worker come from bench::BenchmarkContext) ---
+  std::string testNumberText;  // value of "TestNumber"
+  int32_t testDriveIndex = 0;
+  int32_t testSizeIndex = 0;
+  std::string titleTestDrive;
+  std::string titleTestNumber;
+  std::string titleTestSize;
+  std::string exeDir;
+  std::string comment;  // value of "Comment"
+  int32_t pageWidth = 0;
+  int32_t pageHeight = 0;
+
+  // The worker's view of this window.
+  bench::BenchWindow& BenchWindowOf() { return benchWindow_; }
+
+  // --- Window title (run control) ---
+  // Mode text not empty: "VeskQuarrimX 3.0 <mode>"; else status not empty:
+  // "VQX 3 - <status>"; else "VeskQuarrimX 3.0".
+  void UpdateWindowTitle(const std::string& status, const std::string& mode);
+
+  // --- Run control ---
+  int OnAllClick(const std::string& element);
+  int OnSequentialClick(const std::string& element);
+  int OnRandom512KBClick(const std::string& element);
+  int OnRandom4KBClick(const std::string& element);
+  int OnRandom4KB32QDClick(const std::string& element);
+  void StopRun();
+  // true: the idle look; false: the running look.
+  void SetButtonStates(bool idle);
+  void SetButton(const std::string& id, const std::string& className, const std::string& title,
+                 const std::string& html);
+  void LockMenuBar();
+  void UnlockMenuBar();
+  // Handlers of WM_BENCH_SCORE, WM_BENCH_STATUS, WM_BENCH_DONE; each returns 0.
+  int64_t OnBenchScore(const bench::BenchMessage& message);
+  int64_t OnBenchStatus(const bench::BenchMessage& message);
+  int64_t OnBenchDone(const bench::BenchMessage& message);
+
+  // --- Score display ---
+  void RefreshScores();
+  void ShowScore(const std::string& id, double score);
+
+  // --- Drive selector ---
+  void FillDriveSelect(const std::string& id);
+  int OnTestDriveClick(const std::string& element);
+
+  // --- Test data mode, Help, Exit ---
+  void OnTestModeDefault();
+  void OnTestModeAll00();
+  void OnTestModeAllFF();
+  void OnHelp();
+  void OnExit();
+
+  // --- Result report ---
+  void OnCopy();
+
+  // --- About window ---
+  void OnAbout();
+
+  // --- Zoom ---
+  void OnZoom100();
+  void OnZoom125();
+  void OnZoom150();
+  void OnZoom200();
+  void OnZoom300();
+  void OnZoom400();
+  void OnZoomAuto();
+  // Nonzero when the zoom type changed.
+  int SetZoomType(uint32_t command, int32_t zoom);
+
+  // --- Languages ---
+  void ApplyLanguage(std::string name);
+  void UpdateZoomMenuCheck();
+  // A command in the language range (LANGUAGE_COMMAND_BASE + index).
+  void OnLanguageCommand(uint32_t command);
+
+  // --- Framework hooks (public so that the application and tests can drive them) ---
+  bool OnInitDialog() override;
+  void OnDocumentComplete(const std::string& url) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ protected:
+  MessageMap GetMessageMap() override;
+  DHtmlEventMap GetDHtmlEventMap() override;
+  void DoDataExchange(DataExchange& dx) override;
+  bool OnCommand(uint32_t command) override;
+
+ private:
+  MainBenchWindow benchWindow_;
+};
+
+namespace testing {
+// Forgets that a page has been initialised in this process.
+void ResetPageInitialized();
+bool PageInitialized();
+}  // namespace testing
+
+}  // namespace vqx::ui
