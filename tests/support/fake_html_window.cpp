@@ -1,0 +1,402 @@
+#include "support/fake_html_window.h"
+
+#include <algorithm>
+#include <regex>
+#include <utility>
+
+namespace vqx::test {
+
+using platform::ElementProperty;
+
+FakeHtmlWindow::FakeHtmlWindow(FakeHtmlWindowFactory* factory, platform::HtmlWindowEvents& sink,
+                               FakeHtmlWindow* owner)
+    : factory_(factory),
+      events_(sink),
+      owner_(owner),
+      windowThread_(std::this_thread::get_id()) {
+  if (owner_) owner_->children_.push_back(this);
+}
+
+FakeHtmlWindow::~FakeHtmlWindow() {
+  if (owner_) std::erase(owner_->children_, this);
+  for (FakeHtmlWindow* child : children_) child->owner_ = nullptr;
+  if (factory_) std::erase(factory_->windows, this);
+}
+
+// --- The page ---
+
+FakeElement& FakeHtmlWindow::AddElement(const std::string& id, FakeElement element) {
+  states_.erase(id);
+  return elements_[id] = std::move(element);
+}
+
+FakeElement& FakeHtmlWindow::AddSelect(const std::string& id, std::vector<std::string> optionValues,
+                                       int selectedIndex) {
+  FakeElement select;
+  select.tag = "select";
+  select.name = id;
+  select.options = std::move(optionValues);
+  select.selectedIndex = select.options.empty() ? -1 : selectedIndex;
+  if (select.selectedIndex >= 0 && select.selectedIndex < static_cast<int>(select.options.size())) {
+    select.value = select.options[static_cast<std::size_t>(select.selectedIndex)];
+  }
+  return AddElement(id, std::move(select));
+}
+
+FakeElement& FakeHtmlWindow::AddInput(const std::string& id, std::string value) {
+  FakeElement input;
+  input.tag = "input";
+  input.value = std::move(value);
+  return AddElement(id, std::move(input));
+}
+
+void FakeHtmlWindow::RemoveElement(const std::string& id) {
+  elements_.erase(id);
+  states_.erase(id);
+}
+
+void FakeHtmlWindow::ClearPage() {
+  elements_.clear();
+  states_.clear();
+}
+
+FakeElement* FakeHtmlWindow::Element(const std::string& id) {
+  auto it = elements_.find(id);
+  return it == elements_.end() ? nullptr : &it->second;
+}
+
+// --- Acting ---
+
+std::optional<bool> FakeHtmlWindow::Click(const std::string& id) {
+  std::string current = id;
+  for (int depth = 0; depth < 64 && !current.empty(); ++depth) {
+    const FakeElement* element = Element(current);
+    if (!element) return std::nullopt;
+    for (const auto& watched : clickNames) {
+      if (watched == current || (!element->name.empty() && watched == element->name)) {
+        return events_.OnPageClick(watched);
+      }
+    }
+    current = element->parent;
+  }
+  return std::nullopt;
+}
+
+void FakeHtmlWindow::UserSelect(const std::string& id, int index) {
+  FakeElement* select = Element(id);
+  if (!select || index < 0 || index >= static_cast<int>(select->options.size())) return;
+  select->selectedIndex = index;
+  select->value = select->options[static_cast<std::size_t>(index)];
+}
+
+void FakeHtmlWindow::UserType(const std::string& id, const std::string& value) {
+  if (FakeElement* input = Element(id)) input->value = value;
+}
+
+void FakeHtmlWindow::CompleteDocument(std::optional<std::string> url) {
+  events_.OnDocumentLoaded(url ? *url : currentUri_);
+}
+
+bool FakeHtmlWindow::PressKey(const platform::KeyPress& key) { return events_.OnKeyPress(key); }
+
+void FakeHtmlWindow::PressCloseBox() { events_.OnCloseRequest(); }
+
+void FakeHtmlWindow::ChooseMenuCommand(uint32_t command) { events_.OnMenuCommand(command); }
+
+std::size_t FakeHtmlWindow::RunPosted() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(posted_);
+  }
+  for (auto& task : batch) task();
+  return batch.size();
+}
+
+bool FakeHtmlWindow::FireTimer(uint32_t id) {
+  std::function<void()> callback;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return false;
+    callback = std::move(it->second.callback);
+    timers_.erase(it);
+  }
+  callback();
+  return true;
+}
+
+bool FakeHtmlWindow::HasTimer(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  return timers_.count(id) != 0;
+}
+
+std::optional<uint32_t> FakeHtmlWindow::TimerElapse(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return std::nullopt;
+  return it->second.elapseMs;
+}
+
+std::vector<MessageBoxCall> FakeHtmlWindow::MessageBoxes() const {
+  std::lock_guard lock(mutex_);
+  return messageBoxes_;
+}
+
+std::vector<ElementOp> FakeHtmlWindow::OpsOf(const std::string& op) const {
+  std::vector<ElementOp> matching;
+  for (const auto& entry : ops) {
+    if (entry.op == op) matching.push_back(entry);
+  }
+  return matching;
+}
+
+void FakeHtmlWindow::Record(const std::string& id, const std::string& op, const std::string& value,
+                            bool found) {
+  ops.push_back({id, op, value, found});
+}
+
+// --- platform::HtmlWindow: page ---
+
+void FakeHtmlWindow::SetPageBindings(std::vector<std::string> ids,
+                                     std::vector<std::string> names) {
+  boundIds = std::move(ids);
+  clickNames = std::move(names);
+}
+
+void FakeHtmlWindow::Navigate(const std::string& uri) {
+  navigations.push_back(uri);
+  currentUri_ = uri;
+}
+
+bool FakeHtmlWindow::HasElement(const std::string& id) const { return elements_.count(id) != 0; }
+
+const platform::ElementState* FakeHtmlWindow::FindElement(const std::string& id) const {
+  auto it = elements_.find(id);
+  if (it == elements_.end()) return nullptr;
+  const FakeElement& element = it->second;
+  platform::ElementState& state = states_[id];
+  state.isSelect = element.tag == "select";
+  state.value = element.value;
+  state.selectedIndex = state.isSelect ? element.selectedIndex : -1;
+  state.options = element.options;
+  state.innerText = element.innerText;
+  return &state;
+}
+
+namespace {
+
+// The option values of a select written as HTML: value="..." of each <option>.
+std::vector<std::string> OptionValues(const std::string& html) {
+  static const std::regex option(R"re(<option[^>]*\bvalue\s*=\s*"([^"]*)")re",
+                                 std::regex::icase);
+  std::vector<std::string> values;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    values.push_back((*it)[1].str());
+  }
+  return values;
+}
+
+}  // namespace
+
+void FakeHtmlWindow::SetElementProperty(const std::string& id, ElementProperty property,
+                                        const std::string& text) {
+  FakeElement* element = Element(id);
+  const bool found = element != nullptr;
+  switch (property) {
+    case ElementProperty::kInnerHtml:
+      Record(id, "innerHTML", text, found);
+      if (found) element->innerHtml = text;
+      break;
+    case ElementProperty::kOuterHtml:
+      Record(id, "outerHTML", text, found);
+      if (found) {
+        element->outerHtml = text;
+        if (text.rfind("<select", 0) == 0) {
+          element->tag = "select";
+          element->options = OptionValues(text);
+          element->selectedIndex = element->options.empty() ? -1 : 0;
+          element->value = element->options.empty() ? "" : element->options[0];
+        }
+      }
+      break;
+    case ElementProperty::kInnerText:
+      Record(id, "innerText", text, found);
+      if (found) element->innerText = text;
+      break;
+    case ElementProperty::kClassName:
+      Record(id, "className", text, found);
+      if (found) element->className = text;
+      break;
+    case ElementProperty::kTitle:
+      Record(id, "title", text, found);
+      if (found) element->title = text;
+      break;
+    case ElementProperty::kValue:
+      Record(id, "value", text, found);
+      if (!found) break;
+      if (element->tag == "select") {
+        auto it = std::find(element->options.begin(), element->options.end(), text);
+        if (it == element->options.end()) {
+          element->selectedIndex = -1;
+          element->value.clear();
+        } else {
+          element->selectedIndex = static_cast<int>(it - element->options.begin());
+          element->value = text;
+        }
+      } else {
+        element->value = text;
+      }
+      break;
+    case ElementProperty::kSelectedIndex: {
+      Record(id, "selectedIndex", text, found);
+      if (!found || element->tag != "select") break;
+      const int index = std::stoi(text);
+      if (index >= 0 && index < static_cast<int>(element->options.size())) {
+        element->selectedIndex = index;
+        element->value = element->options[static_cast<std::size_t>(index)];
+      } else {
+        element->selectedIndex = -1;
+        element->value.clear();
+      }
+      break;
+    }
+  }
+}
+
+void FakeHtmlWindow::SetElementStyle(const std::string& id, const std::string& cssProperty,
+                                     const std::string& value) {
+  FakeElement* element = Element(id);
+  Record(id, "style:" + cssProperty, value, element != nullptr);
+  if (element) element->style[cssProperty] = value;
+}
+
+void FakeHtmlWindow::SetSelectDisabled(const std::string& id, bool disabled) {
+  FakeElement* element = Element(id);
+  const bool found = element && element->tag == "select";
+  Record(id, "disabled", disabled ? "true" : "false", found);
+  if (found) element->disabled = disabled;
+}
+
+void FakeHtmlWindow::SetFirstStyleSheetHref(const std::string& href,
+                                            std::function<void(bool)> done) {
+  Record("", "styleSheetHref", href, hasStyleSheet);
+  if (hasStyleSheet) styleSheetHref = href;
+  if (done) done(hasStyleSheet);
+}
+
+void FakeHtmlWindow::SetZoomPercent(int percent) {
+  zoomPercent = percent;
+  events.push_back("Zoom " + std::to_string(percent));
+}
+
+// --- platform::HtmlWindow: window ---
+
+void FakeHtmlWindow::SetTitle(const std::string& text) {
+  title = text;
+  events.push_back("Title " + text);
+}
+
+void FakeHtmlWindow::Show() {
+  visible = true;
+  events.push_back("Show");
+}
+
+void FakeHtmlWindow::Hide() {
+  visible = false;
+  events.push_back("Hide");
+}
+
+void FakeHtmlWindow::Center() { events.push_back("Center"); }
+
+platform::Size FakeHtmlWindow::ClientSize() const {
+  const int lines = menuBar ? (menuBarLinesAt ? menuBarLinesAt(windowSize.width) : 1) : 0;
+  return {windowSize.width - frame.width, windowSize.height - frame.height - lines * menuBarHeight};
+}
+
+platform::Size FakeHtmlWindow::WindowSizeForClient(platform::Size client) const {
+  const platform::Size assumed = frameEstimate.value_or(frame);
+  return {client.width + assumed.width, client.height + assumed.height + menuBarHeight};
+}
+
+void FakeHtmlWindow::ResizeWindow(platform::Size size) {
+  resizes.push_back(size);
+  windowSize = size;
+}
+
+void FakeHtmlWindow::SetMenuBar(const platform::Menu* menu) {
+  ++menuBarMirrors;
+  events.push_back("SetMenuBar");
+  if (menu) {
+    menuBar = *menu;
+  } else {
+    menuBar.reset();
+  }
+}
+
+int FakeHtmlWindow::RunModal() {
+  modal = true;
+  if (factory_ && factory_->onRunModal) factory_->onRunModal(*this);
+  modal = false;
+  return endCode.value_or(-1);
+}
+
+void FakeHtmlWindow::EndModal(int code) {
+  endCode = code;
+  events.push_back("EndModal " + std::to_string(code));
+}
+
+void FakeHtmlWindow::Destroy() {
+  if (destroyed) return;
+  destroyed = true;
+  visible = false;
+  events.push_back("Destroy");
+  // Owned windows go first, as a native owner takes them down with it.
+  const auto children = children_;
+  for (FakeHtmlWindow* child : children) child->Destroy();
+  {
+    std::lock_guard lock(mutex_);
+    timers_.clear();
+    posted_.clear();
+  }
+  events_.OnWindowDestroyed();  // may delete this
+}
+
+void FakeHtmlWindow::OpenExternal(const std::string& uri) { externalLinks.push_back(uri); }
+
+// --- Any thread ---
+
+void FakeHtmlWindow::Post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  posted_.push_back(std::move(task));
+}
+
+void FakeHtmlWindow::SetTimer(uint32_t id, uint32_t elapseMs, std::function<void()> callback) {
+  std::lock_guard lock(mutex_);
+  timers_[id] = Timer{elapseMs, std::move(callback)};
+}
+
+void FakeHtmlWindow::KillTimer(uint32_t id) {
+  std::lock_guard lock(mutex_);
+  timers_.erase(id);
+}
+
+void FakeHtmlWindow::ShowMessageBox(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex_);
+  messageBoxes_.push_back({text, caption, std::this_thread::get_id() == windowThread_});
+}
+
+// --- Factory ---
+
+std::unique_ptr<platform::HtmlWindow> FakeHtmlWindowFactory::Create(
+    platform::HtmlWindowEvents& events, platform::HtmlWindow* owner) {
+  auto window =
+      std::make_unique<FakeHtmlWindow>(this, events, dynamic_cast<FakeHtmlWindow*>(owner));
+  windows.push_back(window.get());
+  ++created;
+  if (onCreate) onCreate(*window);
+  return window;
+}
+
+}  // namespace vqx::test
