@@ -3,20 +3,10 @@
 
 #include "bench/engine_state.h"
 
-// The drive table may be built without its locator; a run then finds no drive.
-namespace vqx::platform {
-DriveLocator& SystemDriveLocator() __attribute__((weak));
-}  // namespace vqx::platform
-
 namespace vqx::bench {
 namespace {
 
 EngineServices installed;
-
-class NoDrives final : public platform::DriveLocator {
- public:
-  std::optional<std::string> TestLocation(char) override { return std::nullopt; }
-};
 
 }  // namespace
 
@@ -37,10 +27,7 @@ platform::Clock& EngineClock() {
   return installed.clock != nullptr ? *installed.clock : platform::SystemClock();
 }
 platform::DriveLocator& Drives() {
-  if (installed.drives != nullptr) return *installed.drives;
-  if (&platform::SystemDriveLocator != nullptr) return platform::SystemDriveLocator();
-  static NoDrives none;
-  return none;
+  return installed.drives != nullptr ? *installed.drives : platform::SystemDriveLocator();
 }
 
 void PostStatus(BenchmarkContext& context, std::string status) {

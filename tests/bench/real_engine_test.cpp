@@ -1,0 +1,207 @@
+// The engine on this machine's file system: short passes on a small file in
+// a temporary folder, through both queued-I/O backends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "bench/engine.h"
+#include "platform/linux/async_backends.h"
+
+namespace vqx::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window whose pass timer fires on a thread of its own, as the window's
+// thread would, and that records what the worker posts.
+class TimedWindow final : public BenchWindow {
+ public:
+  ~TimedWindow() override { Join(); }
+  void PostBenchMessage(BenchMessage message) override {
+    std::lock_guard lock(mutex_);
+    messages.push_back(std::move(message));
+  }
+  void SetTimer(uint32_t timerId, uint32_t elapseMs, TimerCallback callback) override {
+    Join();
+    timer_ = std::thread([this, timerId, elapseMs, callback] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(elapseMs));
+      callback(this, timerId);
+    });
+  }
+  void KillTimer(uint32_t) override {}
+  void ShowMessageBox(const std::string& text, const std::string&) override {
+    std::lock_guard lock(mutex_);
+    boxes.push_back(text);
+  }
+  void Join() {
+    if (timer_.joinable()) timer_.join();
+  }
+
+  std::vector<BenchMessage> messages;
+  std::vector<std::string> boxes;
+
+ private:
+  std::mutex mutex_;
+  std::thread timer_;
+};
+
+class OneFolderLocator final : public platform::DriveLocator {
+ public:
+  explicit OneFolderLocator(std::string folder) : folder_(std::move(folder)) {}
+  std::optional<std::string> TestLocation(char letter) override {
+    if (letter != 'T') return std::nullopt;
+    return folder_;
+  }
+
+ private:
+  std::string folder_;
+};
+
+// The system's file service, noting which backend each queued file got.
+class BackendNotingFiles final : public platform::FileService {
+ public:
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
+                                       platform::AccessHint hint) override {
+    return real_.Open(path, mode, hint);
+  }
+  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path) override {
+    auto file = real_.OpenAsync(path);
+    if (file) backends.insert(platform::linux_detail::AsyncBackendName(*file));
+    return file;
+  }
+  platform::CreateDirResult CreateDirectory(const std::string& path) override {
+    return real_.CreateDirectory(path);
+  }
+  bool RemoveDirectory(const std::string& path) override { return real_.RemoveDirectory(path); }
+  bool DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
+  std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override {
+    return real_.QueryDiskSpace(path);
+  }
+  void* AllocateBuffer(std::size_t bytes) override { return real_.AllocateBuffer(bytes); }
+  void FreeBuffer(void* buffer, std::size_t bytes) override { real_.FreeBuffer(buffer, bytes); }
+
+  std::set<std::string> backends;
+
+ private:
+  platform::FileService& real_ = platform::SystemFileService();
+};
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().string());
+  }
+  return names;
+}
+
+struct RealCase {
+  const char* name;
+  unsigned (*entry)(void*);
+  std::vector<int> scores;
+  const char* async;  // VQX_ASYNC for the run, or null
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
+
+class RealEngineTest : public ::testing::TestWithParam<RealCase> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqx-engine-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::create_directory(folder_ / "keep");
+    locator_ = std::make_unique<OneFolderLocator>(folder_.string());
+    EngineServices services;
+    services.files = &files_;
+    services.drives = locator_.get();
+    services.passLengthMs = 150;
+    SetEngineServices(services);
+  }
+  void TearDown() override {
+    SetEngineServices(EngineServices{});
+    unsetenv("VQX_ASYNC");
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  BackendNotingFiles files_;
+  std::unique_ptr<OneFolderLocator> locator_;
+};
+
+TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
+  const RealCase& c = GetParam();
+  if (c.async != nullptr) setenv("VQX_ASYNC", c.async, 1);
+  if (c.async != nullptr && std::string(c.async) == "uring" &&
+      !platform::linux_detail::UringAvailable()) {
+    GTEST_SKIP() << "io_uring is refused here";
+  }
+  const auto before = Listing(folder_);
+  TimedWindow window;
+  BenchmarkContext context;
+  context.window = &window;
+  context.testDrive = "T";
+  context.testSizeText = "8";
+  context.testNumberIndex = 0;
+  context.msgDiskReadError.Set("read error");
+  context.msgDiskWriteError.Set("write error");
+  context.msgDiskCreateFileError.Set("create error");
+  context.msgDiskCapacityError.Set("capacity error");
+  context.running.store(1);
+
+  EXPECT_EQ(c.entry(&context), 0u);
+  window.Join();
+
+  EXPECT_TRUE(window.boxes.empty()) << window.boxes.front();
+  for (const int i : c.scores) EXPECT_GT(context.score[i].load(), 0.0) << SCORE_NAMES[i];
+  ASSERT_FALSE(window.messages.empty());
+  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+  EXPECT_EQ(context.running.load(), 0);
+  EXPECT_EQ(Listing(folder_), before);
+  EXPECT_NE(context.driveCapacityText.Get().find("T: "), std::string::npos);
+  if (c.async != nullptr) {
+    EXPECT_EQ(files_.backends, std::set<std::string>{c.async == std::string("threads")
+                                                         ? "threads"
+                                                         : "io_uring"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Real, RealEngineTest,
+    ::testing::Values(RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
+                      RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
+                      RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
+                      RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
+                      RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
+                      RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr}),
+    [](const ::testing::TestParamInfo<RealCase>& param) { return param.param.name; });
+
+TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
+  if (geteuid() == 0) {
+    // root writes everywhere; a missing drive shows the same clean failure.
+    locator_ = std::make_unique<OneFolderLocator>((folder_ / "gone").string());
+    SetEngineServices({&files_, nullptr, locator_.get(), 150, "vqx"});
+  } else {
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const auto before = Listing(folder_);
+  TimedWindow window;
+  BenchmarkContext context;
+  context.window = &window;
+  context.testDrive = "T";
+  context.testSizeText = "8";
+  context.msgDiskCreateFileError.Set("create error");
+  context.running.store(1);
+  BenchWorkerSequential(&context);
+  fs::permissions(folder_, fs::perms::owner_all);
+  EXPECT_EQ(window.boxes, std::vector<std::string>{"create error"});
+  EXPECT_EQ(Listing(folder_), before);
+  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+}
+
+}  // namespace
+}  // namespace vqx::bench
