@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/linux/atomic_file.h"
@@ -205,11 +206,27 @@ TEST_F(IniFileTest, FullDiskLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"vqx.ini"});
 }
 
+// WriteIniString as a user who may read the folder but not write into it.
+// As root, that user is "nobody" in a child process.
+bool WriteAsUserWithoutWriteAccess(const std::string& path) {
+  if (geteuid() != 0) return WriteIniString(path, "Setting", "Theme", "new");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(WriteIniString(path, "Setting", "Theme", "new") ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "could not become another user";
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
 TEST_F(IniFileTest, ReadOnlyFolderRefusesTheWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "old"));
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0500), 0);
-  EXPECT_FALSE(WriteIniString(path_, "Setting", "Theme", "new"));
+  ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  EXPECT_FALSE(WriteAsUserWithoutWriteAccess(path_));
   chmod(dir_.path().c_str(), 0700);
   EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), "old");
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"vqx.ini"});
