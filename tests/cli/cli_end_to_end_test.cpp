@@ -142,22 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Backends, CliAllTests, ::testing::Values("", "threads")
                            return std::string(*paramInfo.param ? paramInfo.param : "default");
                          });
 
-TEST(CliEndToEnd, TooSmallFolderFailsWithTheCapacityTextAndLeavesNothing) {
-  TempDir dir;
-  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=8m") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                 << "); needs root and mount rights";
+// Folders a user can pick that cannot hold a run: each fails with its English
+// text, prints no result and leaves the folder as it was.
+TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
+  const struct {
+    const char* name;
+    unsigned long flags;
+    const char* mountOptions;
+    const char* sizeMb;
+    const char* textKey;
+  } cases[] = {
+      {"too small", 0, "size=8m", "64", "DISK_CAPACITY_ERROR"},
+      {"read-only", MS_RDONLY, "size=64m", "8", "DISK_CREATE_FILE_ERROR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (mount("tmpfs", dir.path().c_str(), "tmpfs", c.flags, c.mountOptions) != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                   << "); needs root and mount rights";
+    }
+    const auto r = RunProcess(CLI, {"--test", "seq", "--size", c.sizeMb, "--passes", "1",
+                                    "--pass-ms", "100", "--json", "--dir", dir.path()});
+    const bool empty = fs::is_empty(dir.path());
+    umount2(dir.path().c_str(), MNT_DETACH);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::string expected = EnglishText(c.textKey);
+    ASSERT_FALSE(expected.empty()) << "English.lang has no " << c.textKey;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_TRUE(empty);
   }
-  const auto r = RunProcess(CLI, {"--test", "seq", "--size", "64", "--passes", "1", "--pass-ms",
-                                  "100", "--json", "--dir", dir.path()});
-  const bool empty = fs::is_empty(dir.path());
-  umount2(dir.path().c_str(), MNT_DETACH);
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_TRUE(r.out.empty()) << r.out;
-  const std::string expected = EnglishText("DISK_CAPACITY_ERROR");
-  ASSERT_FALSE(expected.empty()) << "English.lang has no DISK_CAPACITY_ERROR";
-  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
-  EXPECT_TRUE(empty);
 }
 
 class CliStopTest : public ::testing::TestWithParam<int> {};
