@@ -1,9 +1,16 @@
 // Handlers of the main window whose parts are still to come: each does nothing
-// yet (the page handlers return 1, the message handlers 0).
+// yet (the page handlers return 1, the message handlers 0). The theme,
+// language and zoom steps of the window base classes wait here too.
 
 #include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
+
+void CDHtmlMainDialog::InitThemeAndLanguage() {}
+void CDHtmlMainDialog::InitThemeAndLanguageMenus() {}
+std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) const { return {}; }
+// -1: no zoom applied; zoomFactor keeps its value.
+int CDHtmlDialogEx::ApplyZoom(int32_t) { return -1; }
 
 int CQuarrimDlg::OnAllClick(const std::string&) { return 1; }
 int CQuarrimDlg::OnSequentialClick(const std::string&) { return 1; }
