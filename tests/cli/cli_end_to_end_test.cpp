@@ -112,6 +112,23 @@ TEST(CliEndToEnd, SequentialRunScoresBothDirectionsAndLeavesTheFolderEmpty) {
   EXPECT_TRUE(dir.Empty());
 }
 
+TEST(CliEndToEnd, WithoutDriveOrFolderRunsOnTheDriveOfTheCurrentFolder) {
+  TempDir here;
+  ProcessOptions options;
+  options.cwd = here.path();
+  const auto r = RunProcess(
+      CLI, {"--test", "seq", "--size", "8", "--passes", "1", "--pass-ms", "50", "--json"}, options);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(JsonNumber(r.out, "SequentialRead"), 0) << r.out;
+  const std::size_t at = r.out.find("\"location\":\"");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string location = r.out.substr(at + 12, r.out.find('"', at + 12) - at - 12);
+  EXPECT_TRUE(fs::is_directory(location)) << location;
+  // The location is on the file system of the current folder.
+  EXPECT_EQ(fs::space(location).capacity, fs::space(here.path()).capacity) << location;
+  EXPECT_TRUE(here.Empty());
+}
+
 class CliAllTests : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CliAllTests, EightScoresAndFourIops) {

@@ -21,6 +21,7 @@ struct ProcessOptions {
   std::string signalWhenErrShows;  // empty: send nothing
   std::vector<int> signals;        // sent one after another, 20 ms apart
   int timeoutMs = 20000;           // then the process is killed
+  std::string cwd;                 // empty: this process's current folder
 };
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
