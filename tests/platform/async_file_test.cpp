@@ -2,6 +2,8 @@
 // on a real file.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -26,6 +28,10 @@ constexpr uint32_t kBlocks = 256;  // a 1 MiB file
 constexpr uint32_t kDepth = 32;
 
 enum class Backend { Uring, Threads };
+
+void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::Uring ? "io_uring" : "threads");
+}
 
 std::string BackendLabel(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::Uring ? "io_uring" : "threads";
@@ -240,6 +246,29 @@ TEST_P(AsyncFileTest, WaitWithNothingInFlightTimesOutWithZero) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(file_->WaitAlertable(60), 0u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+void IgnoreSignal(int) {}
+
+TEST_P(AsyncFileTest, SignalsDoNotCutTheWaitShort) {
+  struct sigaction action {};
+  struct sigaction old {};
+  action.sa_handler = &IgnoreSignal;  // no SA_RESTART: system calls see EINTR
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
+  const pthread_t waiter = pthread_self();
+  std::thread poker([waiter] {
+    for (int i = 0; i < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pthread_kill(waiter, SIGUSR1);
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const uint32_t result = file_->WaitAlertable(200);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  poker.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(result, 0u);
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
 }
 
 TEST_P(AsyncFileTest, WritesReachTheFileAndReadBack) {

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <liburing.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,14 +189,26 @@ class UringFile final : public AsyncFile {
     queued_.clear();
   }
 
-  // Hands over what is queued and waits for at least one completion.
+  // Hands over what is queued and waits for at least one completion, at most
+  // timeoutMs (a signal does not cut the wait short).
   void Wait(uint32_t timeoutMs) {
-    __kernel_timespec ts{};
-    ts.tv_sec = timeoutMs / 1000;
-    ts.tv_nsec = static_cast<long long>(timeoutMs % 1000) * 1000000;
-    io_uring_cqe* cqe = nullptr;
-    io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, &ts, nullptr);  // -ETIME on time-out
-    MarkHandedOver();
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int64_t leftNs = static_cast<int64_t>(timeoutMs) * 1000000;
+    for (;;) {
+      __kernel_timespec ts{};
+      ts.tv_sec = leftNs / 1000000000;
+      ts.tv_nsec = leftNs % 1000000000;
+      io_uring_cqe* cqe = nullptr;
+      const int rc = io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, &ts, nullptr);
+      MarkHandedOver();
+      if (rc != -EINTR) return;  // completions, -ETIME on time-out, or a hard error
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const int64_t spentNs = (now.tv_sec - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
+      leftNs = static_cast<int64_t>(timeoutMs) * 1000000 - spentNs;
+      if (leftNs <= 0) return;
+    }
   }
 
   // Moves every available completion into batch_ and frees the ring's entries.
