@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/benchmark_context.h"
-#include "platform/clock.h"
 #include "platform/async_file.h"
+#include "platform/clock.h"
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
 

@@ -10,8 +10,12 @@ EngineServices installed;
 
 }  // namespace
 
-void SetEngineServices(const EngineServices& services) { installed = services; }
-const EngineServices& GetEngineServices() { return installed; }
+void SetEngineServices(const EngineServices& services) {
+  installed = services;
+}
+const EngineServices& GetEngineServices() {
+  return installed;
+}
 
 namespace detail {
 

@@ -23,6 +23,8 @@ void OnPassTimer(BenchWindow* window, uint32_t timerId) {
   if (window != nullptr) window->KillTimer(timerId);
 }
 
-bool PassTimerActive() { return detail::passTimerActive.load(std::memory_order_acquire) == 1; }
+bool PassTimerActive() {
+  return detail::passTimerActive.load(std::memory_order_acquire) == 1;
+}
 
 }  // namespace vqx::bench

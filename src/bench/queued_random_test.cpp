@@ -116,10 +116,9 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
   ++queued.issued;
   request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
   const bool accepted =
-      queued.isWrite ? queued.file->SubmitWrite(queued.buffer, QUEUED_BLOCK, request,
-                                                OnQueuedIoComplete)
-                     : queued.file->SubmitRead(queued.buffer, QUEUED_BLOCK, request,
-                                               OnQueuedIoComplete);
+      queued.isWrite
+          ? queued.file->SubmitWrite(queued.buffer, QUEUED_BLOCK, request, OnQueuedIoComplete)
+          : queued.file->SubmitRead(queued.buffer, QUEUED_BLOCK, request, OnQueuedIoComplete);
   if (!accepted || queued.file->LastError() != 0) FailQueuedPass();
 }
 

@@ -119,9 +119,8 @@ bool WriteTestFile(BenchmarkContext& context) {
 
 std::string FormatDriveCapacity(char letter, uint64_t totalBytes, uint64_t freeBytes) {
   const uint64_t used = freeBytes < totalBytes ? totalBytes - freeBytes : 0;
-  const double percent = totalBytes == 0 ? 0.0
-                                         : static_cast<double>(used) /
-                                               static_cast<double>(totalBytes) * 100.0;
+  const double percent =
+      totalBytes == 0 ? 0.0 : static_cast<double>(used) / static_cast<double>(totalBytes) * 100.0;
   if (totalBytes >= GB_FORM_THRESHOLD) {
     return FormatText("%c: %.1f%% (%.1f/%.1f GB)", letter, percent,
                       static_cast<double>(used >> 20) / 1024.0,
@@ -157,9 +156,9 @@ void PrepareTestFile(BenchmarkContext& context) {
   const std::optional<std::string> location =
       context.testDrive.empty() ? std::nullopt : detail::Drives().TestLocation(letter);
   const auto space = location ? Files().QueryDiskSpace(*location) : std::nullopt;
-  context.driveCapacityText.Set(space ? FormatDriveCapacity(letter, space->totalBytes,
-                                                            space->freeBytes)
-                                      : FormatText("%c: -", letter));
+  context.driveCapacityText.Set(
+      space ? FormatDriveCapacity(letter, space->totalBytes, space->freeBytes)
+            : FormatText("%c: -", letter));
 
   state.passCount = context.testNumberIndex + 1;
   const std::optional<uint64_t> size = ParseTestSizeBytes(context.testSizeText);

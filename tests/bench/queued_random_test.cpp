@@ -21,11 +21,10 @@ TEST_F(QueuedTest, PostsItsTextsInOrder) {
   RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
   EXPECT_EQ(window.StatusTexts(),
             (std::vector<std::string>{
-                "Preparing...", "Preparing... Random Read (QD=32)",
-                "Random Read 4KB (QD=32) [1/3]", "Random Read 4KB (QD=32) [2/3]",
-                "Random Read 4KB (QD=32) [3/3]", "Preparing... Random Write (QD=32)",
-                "Random Write 4KB (QD=32) [1/3]", "Random Write 4KB (QD=32) [2/3]",
-                "Random Write 4KB (QD=32) [3/3]"}));
+                "Preparing...", "Preparing... Random Read (QD=32)", "Random Read 4KB (QD=32) [1/3]",
+                "Random Read 4KB (QD=32) [2/3]", "Random Read 4KB (QD=32) [3/3]",
+                "Preparing... Random Write (QD=32)", "Random Write 4KB (QD=32) [1/3]",
+                "Random Write 4KB (QD=32) [2/3]", "Random Write 4KB (QD=32) [3/3]"}));
   EXPECT_EQ(window.Count(WM_BENCH_SCORE), 8);
   EXPECT_TRUE(window.boxTexts.empty());
   ExpectRunEnded();

@@ -37,16 +37,15 @@ TEST_F(RandomTestCase, PostsItsTextsInOrder) {
   for (const Shape& s : SHAPES) {
     window.messages.clear();
     context.running.store(1);
-    RunPrepared([&] { RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB),
-                                 WriteSlot(context, s.blockKB)); });
+    RunPrepared([&] {
+      RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB), WriteSlot(context, s.blockKB));
+    });
     const std::string kb = std::to_string(s.blockKB) + "KB";
     EXPECT_EQ(window.StatusTexts(),
-              (std::vector<std::string>{"Preparing...", "Preparing... Random Read " + kb,
-                                        "Random Read " + kb + " [1/2]",
-                                        "Random Read " + kb + " [2/2]",
-                                        "Preparing... Random Write " + kb,
-                                        "Random Write " + kb + " [1/2]",
-                                        "Random Write " + kb + " [2/2]"}));
+              (std::vector<std::string>{
+                  "Preparing...", "Preparing... Random Read " + kb, "Random Read " + kb + " [1/2]",
+                  "Random Read " + kb + " [2/2]", "Preparing... Random Write " + kb,
+                  "Random Write " + kb + " [1/2]", "Random Write " + kb + " [2/2]"}));
     EXPECT_EQ(window.Count(WM_BENCH_SCORE), 6);
     EXPECT_GT(ReadSlot(context, s.blockKB).load(), 0.0);
     EXPECT_GT(WriteSlot(context, s.blockKB).load(), 0.0);
@@ -65,8 +64,9 @@ TEST_F(RandomTestCase, PassesEndOnlyAfterWholeBatches) {
       files.opens.clear();
       context.running.store(1);
       FireAfterTransfers({timing.fireAfter});
-      RunPrepared([&] { RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB),
-                                   WriteSlot(context, s.blockKB)); });
+      RunPrepared([&] {
+        RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB), WriteSlot(context, s.blockKB));
+      });
       for (const auto& pass : PassFiles()) {
         const uint64_t expected =
             ((static_cast<uint64_t>(timing.fireAfter) + s.batch - 1) / s.batch) * s.batch;
@@ -140,8 +140,8 @@ TEST_F(RandomTestCase, FailuresShowTheDirectionsText) {
     files.fail.seek = c.failSeek;
     RunPrepared([this] { RandomTest(context, 512, context.score[2], context.score[3]); });
     EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text}) << c.name;
-    const auto box = std::find(files.journal.begin(), files.journal.end(),
-                               std::string("box ") + c.text);
+    const auto box =
+        std::find(files.journal.begin(), files.journal.end(), std::string("box ") + c.text);
     ASSERT_NE(box, files.journal.end());
     EXPECT_EQ(*(box - 1), "close") << c.name;
     if (c.failWrite != 0) {

@@ -106,7 +106,9 @@ struct RealCase {
   const char* async;  // VQX_ASYNC for the run, or null
 };
 
-void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RealCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RealEngineTest : public ::testing::TestWithParam<RealCase> {
  protected:
@@ -164,9 +166,8 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(Listing(folder_), before);
   EXPECT_NE(context.driveCapacityText.Get().find("T: "), std::string::npos);
   if (c.async != nullptr) {
-    EXPECT_EQ(files_.backends, std::set<std::string>{c.async == std::string("threads")
-                                                         ? "threads"
-                                                         : "io_uring"});
+    EXPECT_EQ(files_.backends,
+              std::set<std::string>{c.async == std::string("threads") ? "threads" : "io_uring"});
   }
 }
 

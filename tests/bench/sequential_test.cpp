@@ -116,7 +116,7 @@ TEST_F(SequentialTestCase, WriteFailureFlushesAndClosesBeforeTheMessage) {
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 2), "flush");
   EXPECT_EQ(*(box - 1), "close");
-  EXPECT_GT(context.score[0].load(), 0.0);    // the read direction was done
+  EXPECT_GT(context.score[0].load(), 0.0);   // the read direction was done
   EXPECT_EQ(context.score[1].load(), -1.0);  // the failed direction keeps its value
   ExpectRunEnded();
   ExpectNothingLeft();

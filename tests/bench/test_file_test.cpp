@@ -103,10 +103,10 @@ TEST_F(PrepareTest, TakenFolderNamesAreSkippedAndLeftAlone) {
   ASSERT_EQ(context.running.load(), 1);
   EXPECT_EQ(files.folders.count("/mnt/c/VeskQuarrim00001002"), 1u);
   CleanUpTestFile(context);
-  EXPECT_EQ(files.EntriesBelow(LOCATION),
-            (std::vector<std::string>{"/mnt/c/VeskQuarrim00001000",
-                                      "/mnt/c/VeskQuarrim00001000/precious",
-                                      "/mnt/c/VeskQuarrim00001001"}));
+  EXPECT_EQ(
+      files.EntriesBelow(LOCATION),
+      (std::vector<std::string>{"/mnt/c/VeskQuarrim00001000", "/mnt/c/VeskQuarrim00001000/precious",
+                                "/mnt/c/VeskQuarrim00001001"}));
   EXPECT_EQ(files.files["/mnt/c/VeskQuarrim00001000/precious"].size, 42u);
 }
 
@@ -186,7 +186,9 @@ struct FailureCase {
   bool createsNothing;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RunFailureTest : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -212,42 +214,41 @@ using T = EngineTest;
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunFailureTest,
-    ::testing::Values(
-        FailureCase{"SizeEmpty", [](T&, F&, C& c) { c.testSizeText = ""; }, "Invalid test size.",
-                    true},
-        FailureCase{"SizeZero", [](T&, F&, C& c) { c.testSizeText = "0"; }, "Invalid test size.",
-                    true},
-        FailureCase{"SizeNotANumber", [](T&, F&, C& c) { c.testSizeText = "1GB"; },
-                    "Invalid test size.", true},
-        FailureCase{"DriveWithoutLocation", [](T&, F&, C& c) { c.testDrive = "Q:"; },
-                    "create error", true},
-        FailureCase{"NoDriveChosen", [](T&, F&, C& c) { c.testDrive = ""; }, "create error",
-                    true},
-        FailureCase{"FolderNotCreatable", [](T&, F& f, C&) { f.fail.createDir = 1; },
-                    "create error", true},
-        FailureCase{"OneByteTooLittleRoom",
-                    [](T&, F& f, C&) { f.space.availableBytes = 100 * MiB - 1; },
-                    "capacity error", false},
-        FailureCase{"RoomUnknown", [](T&, F& f, C&) { f.fail.diskSpace = 2; }, "capacity error",
-                    false},
-        FailureCase{"ProbeNotCreatable", [](T&, F& f, C&) { f.fail.open = 1; }, "create error",
-                    false},
-        FailureCase{"ProbeWriteFails", [](T&, F& f, C&) { f.fail.write = 1; }, "write error",
-                    false},
-        FailureCase{"NoBuffer", [](T&, F& f, C&) { f.fail.allocate = true; },
-                    "Failed VirtualAlloc().", false},
-        FailureCase{"TestFileNotCreatable", [](T&, F& f, C&) { f.fail.open = 2; },
-                    "create error", false},
-        FailureCase{"BlockWriteFails", [](T&, F& f, C&) { f.fail.write = 40; }, "write error",
-                    false},
-        FailureCase{"LastBlockWriteFails", [](T&, F& f, C&) { f.fail.write = 101; },
-                    "write error", false},
-        FailureCase{"TestFileCloseFails", [](T&, F& f, C&) { f.fail.close = 2; }, "write error",
-                    false},
-        FailureCase{"PassFileNotOpenable", [](T&, F& f, C&) { f.fail.open = 3; },
-                    "create error", false},
-        FailureCase{"ReadFailsInFirstTest", [](T&, F& f, C&) { f.fail.read = 1; },
-                    "read error", false}),
+    ::testing::Values(FailureCase{"SizeEmpty", [](T&, F&, C& c) { c.testSizeText = ""; },
+                                  "Invalid test size.", true},
+                      FailureCase{"SizeZero", [](T&, F&, C& c) { c.testSizeText = "0"; },
+                                  "Invalid test size.", true},
+                      FailureCase{"SizeNotANumber", [](T&, F&, C& c) { c.testSizeText = "1GB"; },
+                                  "Invalid test size.", true},
+                      FailureCase{"DriveWithoutLocation", [](T&, F&, C& c) { c.testDrive = "Q:"; },
+                                  "create error", true},
+                      FailureCase{"NoDriveChosen", [](T&, F&, C& c) { c.testDrive = ""; },
+                                  "create error", true},
+                      FailureCase{"FolderNotCreatable", [](T&, F& f, C&) { f.fail.createDir = 1; },
+                                  "create error", true},
+                      FailureCase{"OneByteTooLittleRoom",
+                                  [](T&, F& f, C&) { f.space.availableBytes = 100 * MiB - 1; },
+                                  "capacity error", false},
+                      FailureCase{"RoomUnknown", [](T&, F& f, C&) { f.fail.diskSpace = 2; },
+                                  "capacity error", false},
+                      FailureCase{"ProbeNotCreatable", [](T&, F& f, C&) { f.fail.open = 1; },
+                                  "create error", false},
+                      FailureCase{"ProbeWriteFails", [](T&, F& f, C&) { f.fail.write = 1; },
+                                  "write error", false},
+                      FailureCase{"NoBuffer", [](T&, F& f, C&) { f.fail.allocate = true; },
+                                  "Failed VirtualAlloc().", false},
+                      FailureCase{"TestFileNotCreatable", [](T&, F& f, C&) { f.fail.open = 2; },
+                                  "create error", false},
+                      FailureCase{"BlockWriteFails", [](T&, F& f, C&) { f.fail.write = 40; },
+                                  "write error", false},
+                      FailureCase{"LastBlockWriteFails", [](T&, F& f, C&) { f.fail.write = 101; },
+                                  "write error", false},
+                      FailureCase{"TestFileCloseFails", [](T&, F& f, C&) { f.fail.close = 2; },
+                                  "write error", false},
+                      FailureCase{"PassFileNotOpenable", [](T&, F& f, C&) { f.fail.open = 3; },
+                                  "create error", false},
+                      FailureCase{"ReadFailsInFirstTest", [](T&, F& f, C&) { f.fail.read = 1; },
+                                  "read error", false}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -73,8 +73,7 @@ TEST_F(WorkerEntryTest, EachEntryPointRunsItsTestsOnly) {
     FireAfterTransfers({300});
     EXPECT_EQ(c.entry(&context), 0u);
     for (int i = 0; i < SCORE_COUNT; ++i) {
-      const bool written =
-          std::find(c.scores.begin(), c.scores.end(), i) != c.scores.end();
+      const bool written = std::find(c.scores.begin(), c.scores.end(), i) != c.scores.end();
       EXPECT_EQ(context.score[i].load() > 0.0, written) << c.name << " score " << i;
       if (!written) {
         EXPECT_EQ(context.score[i].load(), -1.0) << c.name;

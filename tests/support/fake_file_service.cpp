@@ -9,7 +9,9 @@
 namespace vqx::testing {
 namespace {
 
-bool Hit(int& counter, int failOn) { return ++counter == failOn; }
+bool Hit(int& counter, int failOn) {
+  return ++counter == failOn;
+}
 
 void CopyToHead(FakeNode& node, uint64_t offset, const void* data, uint32_t bytes) {
   if (offset >= FAKE_HEAD_BYTES) return;
@@ -87,8 +89,7 @@ class FakeFile final : public platform::File {
 
 class FakeAsyncFile final : public platform::AsyncFile {
  public:
-  FakeAsyncFile(FakeFileService& service, std::size_t record)
-      : service_(service), record_(record) {
+  FakeAsyncFile(FakeFileService& service, std::size_t record) : service_(service), record_(record) {
     ++service_.openHandles_;
   }
   ~FakeAsyncFile() override {
