@@ -7,8 +7,9 @@
 namespace vqx::cli {
 namespace {
 
-constexpr uint32_t MAX_SIZE_MB = 1u << 20;  // 1 TiB: far beyond any test a machine can hold in cache
-constexpr uint32_t MAX_PASS_MS = 3600000;   // one hour
+constexpr uint32_t MAX_SIZE_MB = 1u
+                                 << 20;    // 1 TiB: far beyond any test a machine can hold in cache
+constexpr uint32_t MAX_PASS_MS = 3600000;  // one hour
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -161,20 +162,28 @@ std::string UsageText() {
 
 const char* TestSetWord(TestSet test) {
   switch (test) {
-    case TestSet::All: return "all";
-    case TestSet::Sequential: return "seq";
-    case TestSet::Random512KB: return "512k";
-    case TestSet::Random4KB: return "4k";
-    case TestSet::Random4KB32QD: return "4kqd32";
+    case TestSet::All:
+      return "all";
+    case TestSet::Sequential:
+      return "seq";
+    case TestSet::Random512KB:
+      return "512k";
+    case TestSet::Random4KB:
+      return "4k";
+    case TestSet::Random4KB32QD:
+      return "4kqd32";
   }
   return "all";
 }
 
 const char* DataModeWord(int32_t mode) {
   switch (mode) {
-    case 1: return "0x00";
-    case 2: return "0xff";
-    default: return "random";
+    case 1:
+      return "0x00";
+    case 2:
+      return "0xff";
+    default:
+      return "random";
   }
 }
 

@@ -12,10 +12,10 @@ enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
 struct CliOptions {
   TestSet test = TestSet::All;
   uint32_t sizeMb = 1000;
-  int32_t passes = 3;          // 1..9
-  char driveLetter = 0;        // 0: the drive holding the current folder
-  std::string dir;             // non-empty: run in this folder instead of a drive
-  int32_t dataMode = 0;        // 0 random, 1 all 0x00, 2 all 0xFF
+  int32_t passes = 3;    // 1..9
+  char driveLetter = 0;  // 0: the drive holding the current folder
+  std::string dir;       // non-empty: run in this folder instead of a drive
+  int32_t dataMode = 0;  // 0 random, 1 all 0x00, 2 all 0xFF
   uint32_t passMs = 6000;
   bool json = false;
   bool listDrives = false;

@@ -24,7 +24,7 @@ class CliWindow final : public bench::BenchWindow {
   // Handlers, run on the main thread in posting order.
   std::function<void(const bench::BenchMessage&)> onMessage;
   std::function<void(const std::string&)> onFailure;  // text of a failure box
-  std::function<void()> onStopRequest;               // each Ctrl-C or SIGTERM
+  std::function<void()> onStopRequest;                // each Ctrl-C or SIGTERM
 
   void PostBenchMessage(bench::BenchMessage message) override;
   // One timer at a time: starting another id replaces the pending one.

@@ -30,11 +30,16 @@ int Fail(const std::string& text) {
 
 platform::WorkerEntry EntryPoint(TestSet test) {
   switch (test) {
-    case TestSet::Sequential: return bench::BenchWorkerSequential;
-    case TestSet::Random512KB: return bench::BenchWorkerRandom512KB;
-    case TestSet::Random4KB: return bench::BenchWorkerRandom4KB;
-    case TestSet::Random4KB32QD: return bench::BenchWorkerRandom4KB32QD;
-    case TestSet::All: break;
+    case TestSet::Sequential:
+      return bench::BenchWorkerSequential;
+    case TestSet::Random512KB:
+      return bench::BenchWorkerRandom512KB;
+    case TestSet::Random4KB:
+      return bench::BenchWorkerRandom4KB;
+    case TestSet::Random4KB32QD:
+      return bench::BenchWorkerRandom4KB32QD;
+    case TestSet::All:
+      break;
   }
   return bench::BenchWorkerAll;
 }

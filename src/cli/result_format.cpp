@@ -46,7 +46,9 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
-bool IsFourKB(int index) { return index >= 4; }
+bool IsFourKB(int index) {
+  return index >= 4;
+}
 
 struct Row {
   const char* title;
@@ -66,7 +68,9 @@ std::string Pad(std::string text, std::size_t width, bool right) {
 
 }  // namespace
 
-double Iops4KB(double mbPerSecond) { return mbPerSecond * 1000.0 * 1000.0 / 4096.0; }
+double Iops4KB(double mbPerSecond) {
+  return mbPerSecond * 1000.0 * 1000.0 / 4096.0;
+}
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -74,13 +78,27 @@ std::string JsonString(const std::string& text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
         default:
           if (c < 0x20 || c == 0x7F) {
             char escaped[8];

@@ -9,10 +9,10 @@
 namespace vqx::cli {
 
 struct RunSummary {
-  CliOptions options;          // test, size, passes, data and pass length of the run
-  std::string location;        // the folder the run's own folder was made in
+  CliOptions options;    // test, size, passes, data and pass length of the run
+  std::string location;  // the folder the run's own folder was made in
   char driveLetter = 0;
-  std::string capacity;        // the drive capacity text of the run
+  std::string capacity;            // the drive capacity text of the run
   std::array<double, 8> scores{};  // MB/s, in page-element order
 };
 

@@ -61,8 +61,8 @@ TEST(CliWindow, RunsNotificationsInOrderOnItsThreadAndWaitsForTheWorkersEnd) {
   EXPECT_TRUE(worker.clearedLate.load());  // Run did not return at WM_BENCH_DONE already
   EXPECT_TRUE(window.Done());
   EXPECT_TRUE(allOnMain);
-  EXPECT_EQ(seen, (std::vector<std::string>{"2:Preparing...", "1:", "2:Sequential Read [1/1]",
-                                            "3:"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"2:Preparing...", "1:", "2:Sequential Read [1/1]", "3:"}));
 }
 
 std::thread::id g_callbackThread;

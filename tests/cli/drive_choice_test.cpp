@@ -14,7 +14,7 @@ platform::Drive MakeDrive(char letter, std::string mount) {
 
 TEST(DriveChoice, LongestWholeComponentMountPointWins) {
   const std::vector<platform::Drive> drives = {
-      MakeDrive('C', "/"),        MakeDrive('D', "/home"), MakeDrive('E', "/home/user/data"),
+      MakeDrive('C', "/"),         MakeDrive('D', "/home"),     MakeDrive('E', "/home/user/data"),
       MakeDrive('F', "/mnt/disk"), MakeDrive('G', "/mnt/disk"),  // G is mounted over F
   };
   const struct {
@@ -45,9 +45,9 @@ TEST(DriveChoice, DriveLineHasEveryColumn) {
   d.fsType = "vfat";
   d.type = platform::DriveType::Removable;
   d.testLocation = "/mnt/usb stick";
-  EXPECT_EQ(DriveLine(d, 16ull << 30),
-            std::string("D:\t") + platform::DriveTypeName(platform::DriveType::Removable) +
-                "\tvfat\t/mnt/usb stick\t/mnt/usb stick\t16.0 GB");
+  EXPECT_EQ(DriveLine(d, 16ull << 30), std::string("D:\t") +
+                                           platform::DriveTypeName(platform::DriveType::Removable) +
+                                           "\tvfat\t/mnt/usb stick\t/mnt/usb stick\t16.0 GB");
   d.testLocation.clear();
   EXPECT_EQ(DriveLine(d, std::nullopt),
             std::string("D:\t") + platform::DriveTypeName(platform::DriveType::Removable) +

@@ -50,9 +50,9 @@ TEST_F(MessageTextsTest, MissingOrEmptyTextsFallBackToBuiltInWords) {
   EXPECT_FALSE(t.diskCapacityError.empty());
   EXPECT_FALSE(t.diskReadError.empty());
   const MessageTexts none = LoadMessageTexts((dir_ / "missing.lang").string());
-  for (const std::string* text : {&none.stopBenchmark, &none.diskCapacityError,
-                                  &none.diskCreateFileError, &none.diskWriteError,
-                                  &none.diskReadError}) {
+  for (const std::string* text :
+       {&none.stopBenchmark, &none.diskCapacityError, &none.diskCreateFileError,
+        &none.diskWriteError, &none.diskReadError}) {
     EXPECT_FALSE(text->empty());
   }
 }

@@ -56,8 +56,9 @@ TEST(ResultFormat, JsonStringEscapes) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\""},
       {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
-      {"bad\xff\xc3", "\"bad\\ufffd\\ufffd\""},         // stray byte, cut sequence
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"bad\xff\xc3", "\"bad\\ufffd\\ufffd\""},  // stray byte, cut sequence
       {"\xc0\xaf\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},  // overlong, surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;

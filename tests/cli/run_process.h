@@ -9,7 +9,7 @@
 namespace vqx::cli::testing {
 
 struct ProcessResult {
-  int exitCode = -1;     // -1 when it did not exit normally (killed by a signal)
+  int exitCode = -1;  // -1 when it did not exit normally (killed by a signal)
   int termSignal = 0;
   bool timedOut = false;
   std::string out;
@@ -18,10 +18,10 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added to this process's environment
-  std::string signalWhenErrShows;  // empty: send nothing
-  std::vector<int> signals;        // sent one after another, 20 ms apart
-  int timeoutMs = 20000;           // then the process is killed
-  std::string cwd;                 // empty: this process's current folder
+  std::string signalWhenErrShows;                        // empty: send nothing
+  std::vector<int> signals;                              // sent one after another, 20 ms apart
+  int timeoutMs = 20000;                                 // then the process is killed
+  std::string cwd;                                       // empty: this process's current folder
 };
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,

@@ -30,6 +30,8 @@ int StopSignals::TakeRequests() {
   return count;
 }
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsTerminal(int fd) {
+  return isatty(fd) == 1;
+}
 
 }  // namespace vqx::platform
