@@ -34,14 +34,19 @@ class AsyncFile {
                           AsyncCompletion done) = 0;
   virtual bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
                            AsyncCompletion done) = 0;
-  // Cancels every request in flight; each then completes with an error code.
+  // Cancels every request in flight; each then completes with
+  // ERROR_OPERATION_ABORTED and 0 bytes (also one whose transfer had already
+  // finished but was not yet reported). May be called from a completion routine.
   virtual void CancelAll() = 0;
-  // Waits at most timeoutMs for completions, runs every completion routine found
-  // on the calling thread, and returns WAIT_IO_COMPLETION if it ran any, else 0.
+  // Hands queued requests over, waits at most timeoutMs for completions, runs
+  // every completion routine found on the calling thread, and returns
+  // WAIT_IO_COMPLETION if it ran any, else 0. LastError() holds each
+  // completion's error code while its routine runs.
   virtual uint32_t WaitAlertable(uint32_t timeoutMs) = 0;
   virtual uint32_t LastError() const = 0;
   virtual bool Flush() = 0;
-  // Closing with requests in flight first cancels and drains them.
+  // Closing with requests in flight first cancels and drains them without
+  // running their routines; records and buffers are free once Close returns.
   virtual bool Close() = 0;
 };
 

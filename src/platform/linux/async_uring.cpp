@@ -117,9 +117,13 @@ class UringFile final : public AsyncFile {
     CancelAll();
     // Wait until the kernel has given back every record and buffer; no
     // routine runs, as the caller may be tearing its state down.
+    int failedWaits = 0;
     while (slots_.Outstanding() > 0) {
-      Wait(1000);
+      const int rc = Wait(1000);
       const unsigned count = Reap();
+      // A ring that keeps failing is left to the kernel, which cancels and
+      // waits for its requests when it is torn down.
+      if (count == 0 && rc < 0 && rc != -ETIME && ++failedWaits > 10) break;
       for (unsigned i = 0; i < count; ++i) {
         const uint64_t tag = batch_[i].tag;
         if (tag == kInternal) continue;
@@ -191,7 +195,7 @@ class UringFile final : public AsyncFile {
 
   // Hands over what is queued and waits for at least one completion, at most
   // timeoutMs (a signal does not cut the wait short).
-  void Wait(uint32_t timeoutMs) {
+  int Wait(uint32_t timeoutMs) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     int64_t leftNs = static_cast<int64_t>(timeoutMs) * 1000000;
@@ -202,12 +206,12 @@ class UringFile final : public AsyncFile {
       io_uring_cqe* cqe = nullptr;
       const int rc = io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, &ts, nullptr);
       MarkHandedOver();
-      if (rc != -EINTR) return;  // completions, -ETIME on time-out, or a hard error
+      if (rc != -EINTR) return rc;  // completions, -ETIME on time-out, or a hard error
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       const int64_t spentNs = (now.tv_sec - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
       leftNs = static_cast<int64_t>(timeoutMs) * 1000000 - spentNs;
-      if (leftNs <= 0) return;
+      if (leftNs <= 0) return -ETIME;
     }
   }
 
