@@ -1,0 +1,72 @@
+// When io_uring is refused (a container's seccomp profile, a kernel with it
+// switched off), queued I/O falls back to the thread pool by itself.
+
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file_service.h"
+#include "platform/linux/async_backends.h"
+#include "temp_dir.h"
+
+namespace vqx::platform {
+namespace {
+
+// Makes io_uring_setup fail with EPERM in this process, as Docker's default profile does.
+bool RefuseIoUring() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+void Done(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+  *static_cast<int*>(request->user) = error == 0 && bytes == 4 ? 1 : -1;
+}
+
+// Exit codes of the child: 0 as expected, else the step that went wrong.
+int ChildOpens(const std::string& path, const char* choice) {
+  if (!RefuseIoUring()) return 10;
+  setenv("VQX_ASYNC", choice, 1);
+  std::unique_ptr<AsyncFile> file = SystemFileService().OpenAsync(path);
+  if (std::string(choice) == "uring") return file == nullptr ? 0 : 11;
+  if (file == nullptr) return 12;
+  if (std::string(linux_detail::AsyncBackendName(*file)) != "threads") return 13;
+  char buffer[16] = {};
+  int outcome = 0;
+  AsyncRequest request;
+  request.user = &outcome;
+  if (!file->SubmitRead(buffer, sizeof buffer, &request, &Done)) return 14;
+  while (outcome == 0) file->WaitAlertable(1000);
+  return outcome == 1 && std::string(buffer) == "data" ? 0 : 15;
+}
+
+int RunInChild(const std::string& path, const char* choice) {
+  const pid_t child = fork();
+  if (child == 0) _exit(ChildOpens(path, choice));
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST(AsyncFallback, RefusedRingFallsBackToThreadsUnlessIoUringIsForced) {
+  testing::TempDir dir;
+  const std::string path = dir / "f";
+  ASSERT_TRUE(testing::WriteWholeFile(path, "data", 4));
+  EXPECT_EQ(RunInChild(path, ""), 0);
+  EXPECT_EQ(RunInChild(path, "uring"), 0);
+}
+
+}  // namespace
+}  // namespace vqx::platform
