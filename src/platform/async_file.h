@@ -16,8 +16,8 @@ inline constexpr uint32_t ERROR_OPERATION_ABORTED = 995;
 // it may still complete; `offset` is the byte position of the next transfer.
 struct AsyncRequest {
   uint64_t offset = 0;
-  void* user = nullptr;      // free for the caller
-  uint64_t reserved[2] = {}; // used by the backend while the request is in flight
+  void* user = nullptr;       // free for the caller
+  uint64_t reserved[2] = {};  // used by the backend while the request is in flight
 };
 
 // error: 0 on success, else a nonzero code (ERROR_OPERATION_ABORTED when cancelled).

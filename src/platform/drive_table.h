@@ -10,10 +10,10 @@ namespace vqx::platform {
 enum class DriveType { Removable, Fixed, Remote, RamDisk, Optical };
 
 struct Drive {
-  char letter = 0;            // 'C' for the root file system, then 'D', ... in listing order
-  std::string mountPoint;     // where the file system is mounted
-  std::string device;         // mount source, e.g. /dev/nvme0n1p2
-  std::string fsType;         // e.g. ext4, tmpfs
+  char letter = 0;         // 'C' for the root file system, then 'D', ... in listing order
+  std::string mountPoint;  // where the file system is mounted
+  std::string device;      // mount source, e.g. /dev/nvme0n1p2
+  std::string fsType;      // e.g. ext4, tmpfs
   DriveType type = DriveType::Fixed;
   // The folder a run creates its own folder in: the mount root when the user
   // may write there, else the first of $HOME, $TMPDIR, /tmp, /var/tmp on that

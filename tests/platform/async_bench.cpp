@@ -60,7 +60,9 @@ void Issue(Run* run, AsyncRequest* request) {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -94,11 +96,12 @@ void Measure(const char* name, std::unique_ptr<AsyncFile> file, bool write, doub
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = CpuSeconds() - cpu0;
   const double iops = static_cast<double>(run.completed) / elapsed;
-  std::printf("%-9s %-5s %9.0f IOPS %8.1f MB/s  %5.2f completions/wait  %6.2f us CPU/op  failures %llu\n",
-              name, write ? "write" : "read", iops, iops * kBlock / 1e6,
-              static_cast<double>(run.completed) / static_cast<double>(waits),
-              cpu * 1e6 / static_cast<double>(run.completed),
-              static_cast<unsigned long long>(run.failures));
+  std::printf(
+      "%-9s %-5s %9.0f IOPS %8.1f MB/s  %5.2f completions/wait  %6.2f us CPU/op  failures %llu\n",
+      name, write ? "write" : "read", iops, iops * kBlock / 1e6,
+      static_cast<double>(run.completed) / static_cast<double>(waits),
+      cpu * 1e6 / static_cast<double>(run.completed),
+      static_cast<unsigned long long>(run.failures));
 }
 
 }  // namespace
@@ -123,8 +126,8 @@ int main(int argc, char** argv) {
   }
   fsync(fd);
   close(fd);
-  std::printf("64 MiB cached file in %s, 4 KB random, QD %u, %.1f s each\n", folder.c_str(),
-              kDepth, seconds);
+  std::printf("64 MiB cached file in %s, 4 KB random, QD %u, %.1f s each\n", folder.c_str(), kDepth,
+              seconds);
   for (bool write : {false, true}) {
     Measure("io_uring", linux_detail::OpenUringFile(path), write, seconds);
     Measure("threads", linux_detail::OpenThreadPoolFile(path), write, seconds);

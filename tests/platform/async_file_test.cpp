@@ -58,7 +58,9 @@ struct Harness {
   std::vector<char>* buffer = nullptr;
 };
 
-Harness* HarnessOf(AsyncRequest* request) { return static_cast<Harness*>(request->user); }
+Harness* HarnessOf(AsyncRequest* request) {
+  return static_cast<Harness*>(request->user);
+}
 
 void Record(uint32_t error, uint32_t bytes, AsyncRequest* request) {
   Harness* h = HarnessOf(request);
@@ -333,8 +335,8 @@ TEST_P(AsyncFileTest, SubmissionBeyondTheLimitIsRefusedWithAnError) {
   EXPECT_EQ(harness_.seen.size(), kMaxOutstanding);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest, ::testing::Values(Backend::Uring, Backend::Threads),
-                         BackendLabel);
+INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest,
+                         ::testing::Values(Backend::Uring, Backend::Threads), BackendLabel);
 
 class ScopedEnv {
  public:
@@ -380,8 +382,7 @@ TEST(OpenAsync, PicksTheBackendByEnvironment) {
     ScopedEnv env("VQX_ASYNC", "");
     auto file = SystemFileService().OpenAsync(path);
     ASSERT_NE(file, nullptr);
-    EXPECT_STREQ(AsyncBackendName(*file),
-                 linux_detail::UringAvailable() ? "io_uring" : "threads");
+    EXPECT_STREQ(AsyncBackendName(*file), linux_detail::UringAvailable() ? "io_uring" : "threads");
   }
 }
 

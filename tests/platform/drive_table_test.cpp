@@ -37,8 +37,10 @@ constexpr const char* kMountInfo =
     "42 28 8:48 / /mnt/incomplete rw\n";
 
 struct FakeMachine {
-  std::set<std::string> writable{"/", "/dev/shm", "/home", "/media/alice/USB STICK", "/mnt/share",
-                                 "/run/user/1000", "/mnt/old", "/tmp", "/home/alice"};
+  std::set<std::string> writable{
+      "/",          "/dev/shm",       "/home",    "/media/alice/USB STICK",
+      "/mnt/share", "/run/user/1000", "/mnt/old", "/tmp",
+      "/home/alice"};
   std::map<std::string, std::pair<unsigned, unsigned>> devices{
       {"/home/alice", {259, 3}}, {"/tmp", {259, 2}}, {"/var/tmp", {259, 2}}};
 
@@ -46,7 +48,8 @@ struct FakeMachine {
     DriveProbes probes;
     probes.isRemovable = [](unsigned major, unsigned minor) { return major == 8 && minor == 17; };
     probes.canWrite = [this](const std::string& path) { return writable.count(path) > 0; };
-    probes.deviceOf = [this](const std::string& path) -> std::optional<std::pair<unsigned, unsigned>> {
+    probes.deviceOf =
+        [this](const std::string& path) -> std::optional<std::pair<unsigned, unsigned>> {
       auto it = devices.find(path);
       if (it == devices.end()) return std::nullopt;
       return it->second;
@@ -97,7 +100,7 @@ TEST(DriveTable, TestLocationIsTheRootOrAWritableFolderOnTheSameFileSystem) {
   for (const Drive& d : BuildDriveTable(kMountInfo, machine.Probes())) {
     location[d.mountPoint] = d.testLocation;
   }
-  EXPECT_EQ(location["/"], "/tmp");            // $HOME is elsewhere; /tmp lies on it
+  EXPECT_EQ(location["/"], "/tmp");             // $HOME is elsewhere; /tmp lies on it
   EXPECT_EQ(location["/home"], "/home/alice");  // $HOME lies on it
   EXPECT_EQ(location["/dev/shm"], "/dev/shm");
   EXPECT_EQ(location["/media/alice/DVD"], "");  // read-only, nothing writable on it
@@ -155,7 +158,7 @@ TEST(MountInfo, UnescapesOctalEscapes) {
       {"/media/a\\040b", "/media/a b"},
       {"/x\\011y\\012z", "/x\ty\nz"},
       {"/back\\134slash", "/back\\slash"},
-      {"/end\\04", "/end\\04"},  // too short: kept as it is
+      {"/end\\04", "/end\\04"},    // too short: kept as it is
       {"/not\\08x", "/not\\08x"},  // not octal
       {"/plain", "/plain"},
   };

@@ -22,7 +22,9 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-FileService& Files() { return SystemFileService(); }
+FileService& Files() {
+  return SystemFileService();
+}
 
 // The open flags of this process's descriptor for `path`, from /proc/self/fdinfo.
 std::optional<long> OpenFlagsOf(const std::string& path) {
@@ -168,8 +170,7 @@ TEST_F(FileServiceTest, BuffersArePageAlignedZeroedAndWritable) {
   const std::size_t size = 1 << 20;
   auto* block = static_cast<unsigned char*>(Files().AllocateBuffer(size));
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)),
-            0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), 0u);
   for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(block[i], 0) << i;
   EXPECT_EQ(block[size - 1], 0);
   memset(block, 0xFF, size);

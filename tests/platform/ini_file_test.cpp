@@ -44,12 +44,12 @@ constexpr std::string_view kHandEdited =
 
 TEST(IniText, FindsValuesInAHandEditedFile) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"Theme", "dark blue"},         // trimmed, case-blind names, first of duplicates
-      {"QUOTED", "  padded  "},        // quotes removed, blanks inside kept
-      {"Empty", ""},                   // present but empty
+      {"Theme", "dark blue"},    // trimmed, case-blind names, first of duplicates
+      {"QUOTED", "  padded  "},  // quotes removed, blanks inside kept
+      {"Empty", ""},             // present but empty
       {"ZoomType", "125%"},
-      {"Language", "Deutsch"},         // a second section of the same name counts too
-      {"TopLevel", std::nullopt},      // outside any section
+      {"Language", "Deutsch"},     // a second section of the same name counts too
+      {"TopLevel", std::nullopt},  // outside any section
       {"no equals sign here", std::nullopt},
       {"Missing", std::nullopt},
   };
@@ -62,8 +62,15 @@ TEST(IniText, FindsValuesInAHandEditedFile) {
 
 TEST(IniText, LeadingIntegerLikeTheSystemService) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"125", 125},  {"12abc", 12}, {"abc", 0},  {"", 0},       {"-5", -5},
-      {"+7", 7},     {"- 5", 0},    {"007", 7},  {"99999999999", 2147483647},
+      {"125", 125},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"-5", -5},
+      {"+7", 7},
+      {"- 5", 0},
+      {"007", 7},
+      {"99999999999", 2147483647},
       {"-99999999999", -2147483647 - 1},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(LeadingInt(text), expected) << text;
@@ -90,9 +97,11 @@ TEST(IniText, SetReplacesAddsAndAppendsKeepingOtherLines) {
     std::string_view after;
   };
   const Case cases[] = {
-      {"replace keeps the spelling, other lines and CR LF", "; c\r\n[setting]\r\n  theme = a \r\nX=1\r\n",
-       "Setting", "Theme", "b", "; c\r\n[setting]\r\n  theme=b\r\nX=1\r\n"},
-      {"first of duplicates is the one replaced", "[S]\nK=1\nK=2\n", "s", "k", "3", "[S]\nK=3\nK=2\n"},
+      {"replace keeps the spelling, other lines and CR LF",
+       "; c\r\n[setting]\r\n  theme = a \r\nX=1\r\n", "Setting", "Theme", "b",
+       "; c\r\n[setting]\r\n  theme=b\r\nX=1\r\n"},
+      {"first of duplicates is the one replaced", "[S]\nK=1\nK=2\n", "s", "k", "3",
+       "[S]\nK=3\nK=2\n"},
       {"added after the section's last entry", "[S]\nA=1\n\n[T]\nB=2\n", "S", "K", "v",
        "[S]\nA=1\nK=v\n\n[T]\nB=2\n"},
       {"section appended", "[T]\nB=2", "S", "K", "v", "[T]\nB=2\n[S]\nK=v\n"},

@@ -17,7 +17,8 @@ class TempDir {
  public:
   TempDir() {
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vqxp.XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vqxp.XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     if (mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
@@ -37,9 +38,7 @@ class TempDir {
   std::vector<std::string> List() const;
 
  private:
-  static int RemoveOne(const char* p, const struct stat*, int, struct FTW*) {
-    return remove(p);
-  }
+  static int RemoveOne(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
   std::string path_;
 };
 

@@ -56,7 +56,8 @@ int64_t Transfer(int fd, const AsyncSlot& job) {
   while (done < job.bytes) {
     const std::size_t want = job.bytes - done;
     const off_t where = static_cast<off_t>(job.offset + done);
-    const ssize_t n = job.write ? pwrite(fd, at + done, want, where) : pread(fd, at + done, want, where);
+    const ssize_t n =
+        job.write ? pwrite(fd, at + done, want, where) : pread(fd, at + done, want, where);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -static_cast<int64_t>(errno);
     if (n == 0) break;  // end of the file: a short transfer
@@ -220,16 +221,16 @@ class ThreadPoolFile final : public AsyncFile {
   }
 
   int fd_;
-  AsyncSlotTable slots_;               // touched by the issuing thread; jobs copied under mutex_
-  std::vector<unsigned> pending_;      // issuing thread only
-  std::vector<Finished> batch_;        // issuing thread only
+  AsyncSlotTable slots_;           // touched by the issuing thread; jobs copied under mutex_
+  std::vector<unsigned> pending_;  // issuing thread only
+  std::vector<Finished> batch_;    // issuing thread only
   std::mutex mutex_;
   std::condition_variable workCv_;
   std::condition_variable doneCv_;
-  FixedQueue<unsigned> work_;          // guarded by mutex_
-  FixedQueue<Finished> finished_;      // guarded by mutex_
-  unsigned busy_ = 0;                  // guarded by mutex_
-  bool stop_ = false;                  // guarded by mutex_
+  FixedQueue<unsigned> work_;      // guarded by mutex_
+  FixedQueue<Finished> finished_;  // guarded by mutex_
+  unsigned busy_ = 0;              // guarded by mutex_
+  bool stop_ = false;              // guarded by mutex_
   std::vector<std::thread> threads_;
   uint32_t lastError_ = 0;
 };

@@ -25,7 +25,9 @@ constexpr uint64_t kInternal = 0;
 
 class UringFile final : public AsyncFile {
  public:
-  explicit UringFile(int fd) : fd_(fd), slots_(kMaxOutstanding) { queued_.reserve(kMaxOutstanding); }
+  explicit UringFile(int fd) : fd_(fd), slots_(kMaxOutstanding) {
+    queued_.reserve(kMaxOutstanding);
+  }
   ~UringFile() override {
     if (ready_ && fd_ >= 0) {
       Close();
@@ -209,7 +211,8 @@ class UringFile final : public AsyncFile {
       if (rc != -EINTR) return rc;  // completions, -ETIME on time-out, or a hard error
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      const int64_t spentNs = (now.tv_sec - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
+      const int64_t spentNs =
+          (now.tv_sec - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
       leftNs = static_cast<int64_t>(timeoutMs) * 1000000 - spentNs;
       if (leftNs <= 0) return -ETIME;
     }
@@ -269,5 +272,7 @@ bool UringAvailable() {
 }  // namespace vqx::platform::linux_detail
 
 namespace vqx::platform::linux_detail {
-bool IsUringFile(const AsyncFile& file) { return dynamic_cast<const UringFile*>(&file) != nullptr; }
+bool IsUringFile(const AsyncFile& file) {
+  return dynamic_cast<const UringFile*>(&file) != nullptr;
+}
 }  // namespace vqx::platform::linux_detail

@@ -27,8 +27,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content, mode
   if (fd < 0) return false;
   const std::string temporary(name.data());
 
-  bool ok = fchmod(fd, mode) == 0 && WriteFully(fd, content.data(), content.size()) &&
-            fsync(fd) == 0;
+  bool ok =
+      fchmod(fd, mode) == 0 && WriteFully(fd, content.data(), content.size()) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   if (ok && beforeRename) ok = beforeRename();
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -17,7 +19,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -29,9 +33,9 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // One line of the file: its text without the line end, and where it lies.
 struct Line {
-  std::size_t begin = 0;  // offset of the line in the text
-  std::size_t end = 0;    // offset just past its content (before CR LF or LF)
-  std::size_t next = 0;   // offset of the following line
+  std::size_t begin = 0;    // offset of the line in the text
+  std::size_t end = 0;      // offset just past its content (before CR LF or LF)
+  std::size_t next = 0;     // offset of the following line
   bool terminated = false;  // ends with a line feed
   std::string_view content;
 };
@@ -91,9 +95,9 @@ std::string_view Unquote(std::string_view value) {
 }
 
 std::string Encode(std::string_view value) {
-  const bool needsQuotes = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                                              (value.size() >= 2 && value.front() == '"' &&
-                                               value.back() == '"'));
+  const bool needsQuotes =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
   if (!needsQuotes) return std::string(value);
   return "\"" + std::string(value) + "\"";
 }

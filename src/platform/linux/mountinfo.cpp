@@ -111,10 +111,11 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
 
 std::optional<DriveType> ClassifyMount(const MountEntry& e) {
   const std::string_view fs = e.fsType;
-  if (Among(fs, {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "mqueue", "debugfs", "tracefs",
-                 "securityfs", "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs",
-                 "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs", "devtmpfs", "selinuxfs",
-                 "squashfs", "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"})) {
+  if (Among(fs, {"proc",        "sysfs",    "cgroup",      "cgroup2",         "devpts",
+                 "mqueue",      "debugfs",  "tracefs",     "securityfs",      "pstore",
+                 "bpf",         "configfs", "fusectl",     "hugetlbfs",       "autofs",
+                 "binfmt_misc", "efivarfs", "nsfs",        "rpc_pipefs",      "devtmpfs",
+                 "selinuxfs",   "squashfs", "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"})) {
     return std::nullopt;
   }
   if (Among(fs, {"iso9660", "udf"}) || e.source.compare(0, 7, "/dev/sr") == 0) {
@@ -133,10 +134,9 @@ std::vector<Drive> BuildDriveTable(std::string_view mountinfo, const DriveProbes
   // A mount that a later one covers at the same folder cannot be reached.
   std::vector<MountEntry> visible;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const bool covered = std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                     entries.end(), [&](const MountEntry& later) {
-                                       return later.mountPoint == entries[i].mountPoint;
-                                     });
+    const bool covered = std::any_of(
+        entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end(),
+        [&](const MountEntry& later) { return later.mountPoint == entries[i].mountPoint; });
     if (!covered) visible.push_back(std::move(entries[i]));
   }
   entries = std::move(visible);
