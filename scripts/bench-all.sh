@@ -52,25 +52,31 @@ fio_file=$work/fio-test.bin
 dd if=/dev/urandom of="$fio_file" bs=1M count="$size" status=none
 cat "$fio_file" >/dev/null
 
+# Each run scores its own two slots; the other six stay 0 and are skipped.
 declare -A vqx
-for test in seq 512k 4k 4kqd32; do
+for run in "seq SequentialRead SequentialWrite" "512k RandomRead512KB RandomWrite512KB" \
+           "4k RandomRead4KB RandomWrite4KB" "4kqd32 RandomRead4KB32QD RandomWrite4KB32QD"; do
+  read -r test read_name write_name <<<"$run"
   echo "vqx-cli --test $test ..."
   json=$("$cli" --test "$test" --size "$size" --passes "$passes" --pass-ms "$pass_ms" \
          --dir "$work" --json)
-  while read -r name value; do vqx[$name]=$value; done < <(python3 -c '
-import json, sys
-for name, value in json.load(sys.stdin)["scores"].items():
-    print(name, "%.1f" % value)' <<<"$json")
+  for name in "$read_name" "$write_name"; do
+    vqx[$name]=$(python3 -c 'import json, sys; print("%.1f" % json.load(sys.stdin)["scores"][sys.argv[1]])' \
+                 "$name" <<<"$json")
+  done
 done
 
-# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs.
+# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs. The I/O buffer is
+# an anonymous mapping (--mem=mmap), the kind vqx-cli reads into and writes from;
+# fio's default malloc buffer copies out of the page cache several times slower.
 fio_rate() {
   local rw=$2 bs=$3 engine=$4 depth=$5 best=0 rate extra=()
   [[ $rw == write || $rw == randwrite ]] && extra+=(--end_fsync=1)
   for ((i = 0; i < passes; i++)); do
     rate=$(fio --name="$1" --filename="$fio_file" --size="${size}M" --rw="$rw" --bs="$bs" \
              --ioengine="$engine" --iodepth="$depth" --direct=0 --invalidate=0 \
-             --time_based --runtime="${pass_ms}ms" "${extra[@]}" --output-format=json 2>/dev/null |
+             --time_based --runtime="${pass_ms}ms" --mem=mmap "${extra[@]}" \
+             --output-format=json 2>/dev/null |
            python3 -c '
 import json, sys
 job = json.load(sys.stdin)["jobs"][0]

@@ -140,7 +140,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   };
   window.onFailure = [&](const std::string& text) { progress.Line(text); };
   window.onStopRequest = [&] {
-    if (stopping) return;  // a second request changes nothing
+    // A second request changes nothing; one after the end of the run neither.
+    if (stopping || window.Done()) return;
     stopping = true;
     context.running.store(0);
     progress.Show("Stopping...");
