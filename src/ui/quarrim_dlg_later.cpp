@@ -6,7 +6,12 @@
 
 namespace vqx::ui {
 
-void CDHtmlMainDialog::InitThemeAndLanguage() {}
+// Until the settings and the folders are consulted: the theme and the language
+// that every choice falls back to.
+void CDHtmlMainDialog::InitThemeAndLanguage() {
+  currentTheme = "default";
+  currentLang = "English";
+}
 void CDHtmlMainDialog::InitThemeAndLanguageMenus() {}
 std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) const { return {}; }
 // -1: no zoom applied; zoomFactor keeps its value.

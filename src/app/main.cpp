@@ -1,0 +1,34 @@
+// vqx: the window front end of the disk benchmark.
+
+#include <cstdio>
+#include <memory>
+
+#include "app/quarrim_app.h"
+#include "app/startup_services.h"
+#include "platform/gtk/gtk_app.h"
+#include "platform/gtk/webkit_version.h"
+#include "sysinfo/engine_version_source.h"
+#include "sysinfo/version.h"
+#include "ui/html_dialog_ex.h"
+
+int main(int argc, char** argv) {
+  if (!vqx::platform::gtk::InitGtk(&argc, &argv)) {
+    std::fprintf(stderr, "vqx: cannot open a display (vqx-cli runs without one)\n");
+    return 1;
+  }
+  const auto webkit = vqx::platform::gtk::RunningWebKitVersion();
+  vqx::sysinfo::EngineVersionSource versions({webkit.major, webkit.minor, webkit.micro});
+  vqx::sysinfo::SetVersionSource(&versions);
+
+  const std::unique_ptr<vqx::platform::HtmlWindowFactory> windows =
+      vqx::platform::gtk::MakeHtmlWindowFactory();
+  vqx::ui::CDHtmlDialogEx::SetWindowFactory(windows.get());
+
+  vqx::app::CQuarrimApp app;
+  vqx::app::SystemStartup system;
+  app.InitInstance(system);
+
+  vqx::ui::CDHtmlDialogEx::SetWindowFactory(nullptr);
+  vqx::sysinfo::SetVersionSource(nullptr);
+  return 0;
+}
