@@ -22,7 +22,9 @@ std::string BaseNameOf(const std::string& path) {
 
 }  // namespace
 
-CQuarrimApp::CQuarrimApp() { ui::SetApplicationPaths(this); }
+CQuarrimApp::CQuarrimApp() {
+  ui::SetApplicationPaths(this);
+}
 
 CQuarrimApp::~CQuarrimApp() {
   if (&ui::CurrentApplicationPaths() == this) ui::SetApplicationPaths(nullptr);

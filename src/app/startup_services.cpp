@@ -12,7 +12,9 @@
 
 namespace vqx::app {
 
-std::string SystemStartup::ExecutablePath() { return platform::ExecutablePath(); }
+std::string SystemStartup::ExecutablePath() {
+  return platform::ExecutablePath();
+}
 
 bool SystemStartup::CanOpenForReading(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

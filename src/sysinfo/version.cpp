@@ -7,7 +7,9 @@
 namespace vqx::sysinfo {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 class NoVersionSource final : public VersionSource {
  public:
@@ -28,7 +30,9 @@ int TruncateToInt(double value) {
 
 }  // namespace
 
-VersionSource& CurrentVersionSource() { return *source; }
+VersionSource& CurrentVersionSource() {
+  return *source;
+}
 
 void SetVersionSource(VersionSource* newSource) {
   source = newSource != nullptr ? newSource : &noVersionSource;
@@ -70,11 +74,21 @@ int QueryBrowserVersion() {
   const int v = GetFileVersionNumber(BROWSER_COMPONENT);
   int browser = 600;
   switch (v) {
-    case 470: browser = 300; break;
-    case 471: browser = 400; break;
-    case 472: browser = 401; break;
-    case 500: browser = 500; break;
-    case 550: browser = 550; break;
+    case 470:
+      browser = 300;
+      break;
+    case 471:
+      browser = 400;
+      break;
+    case 472:
+      browser = 401;
+      break;
+    case 500:
+      browser = 500;
+      break;
+    case 550:
+      browser = 550;
+      break;
     default:
       if (const auto version = CurrentVersionSource().BrowserVersionText()) {
         browser = MajorVersionNumberFromText(*version);
@@ -94,7 +108,9 @@ bool PrefersClassicTheme() {
 }
 
 namespace testing {
-void ResetBrowserVersion() { keptBrowserVersion = -1; }
+void ResetBrowserVersion() {
+  keptBrowserVersion = -1;
+}
 }  // namespace testing
 
 }  // namespace vqx::sysinfo

@@ -30,8 +30,7 @@ std::function<void(const WindowMessage&)> WithBenchMessage(Handler handler) {
 
 CQuarrimDlg::CQuarrimDlg()
     : CDHtmlMainDialog(CurrentApplicationPaths().themeFolder,
-                       CurrentApplicationPaths().themeMenuPos,
-                       CurrentApplicationPaths().langFolder,
+                       CurrentApplicationPaths().themeMenuPos, CurrentApplicationPaths().langFolder,
                        CurrentApplicationPaths().langMenuPos, nullptr),
       benchWindow_(*this) {
   window = &benchWindow_;
@@ -54,12 +53,12 @@ bool CQuarrimDlg::OnInitDialog() {
   InitThemeAndLanguage();
   InitThemeAndLanguageMenus();
 
-  const ZoomChoice zoom =
-      ZoomChoiceFromSetting(platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_ZOOM_TYPE, 0));
+  const ZoomChoice zoom = ZoomChoiceFromSetting(
+      platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_ZOOM_TYPE, 0));
   SetZoomType(zoom.command, zoom.zoom);
 
-  testDataMode.store(platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION,
-                                         sysinfo::KEY_TEST_DATA, 0));
+  testDataMode.store(
+      platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_TEST_DATA, 0));
 
   pageWidth = MAIN_PAGE_WIDTH;
   pageHeight = MAIN_PAGE_HEIGHT;
@@ -170,8 +169,12 @@ void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string
 }
 
 namespace testing {
-void ResetPageInitialized() { pageInitialized = false; }
-bool PageInitialized() { return pageInitialized; }
+void ResetPageInitialized() {
+  pageInitialized = false;
+}
+bool PageInitialized() {
+  return pageInitialized;
+}
 }  // namespace testing
 
 }  // namespace vqx::ui

@@ -8,7 +8,9 @@ const ApplicationPaths* registeredPaths = &emptyPaths;
 
 }  // namespace
 
-const ApplicationPaths& CurrentApplicationPaths() { return *registeredPaths; }
+const ApplicationPaths& CurrentApplicationPaths() {
+  return *registeredPaths;
+}
 
 void SetApplicationPaths(const ApplicationPaths* paths) {
   registeredPaths = paths != nullptr ? paths : &emptyPaths;

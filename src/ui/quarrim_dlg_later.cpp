@@ -13,30 +13,52 @@ void CDHtmlMainDialog::InitThemeAndLanguage() {
   currentLang = "English";
 }
 void CDHtmlMainDialog::InitThemeAndLanguageMenus() {}
-std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) const { return {}; }
+std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) const {
+  return {};
+}
 // -1: no zoom applied; zoomFactor keeps its value.
-int CDHtmlDialogEx::ApplyZoom(int32_t) { return -1; }
+int CDHtmlDialogEx::ApplyZoom(int32_t) {
+  return -1;
+}
 
-int CQuarrimDlg::OnAllClick(const std::string&) { return 1; }
-int CQuarrimDlg::OnSequentialClick(const std::string&) { return 1; }
-int CQuarrimDlg::OnRandom512KBClick(const std::string&) { return 1; }
-int CQuarrimDlg::OnRandom4KBClick(const std::string&) { return 1; }
-int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) { return 1; }
+int CQuarrimDlg::OnAllClick(const std::string&) {
+  return 1;
+}
+int CQuarrimDlg::OnSequentialClick(const std::string&) {
+  return 1;
+}
+int CQuarrimDlg::OnRandom512KBClick(const std::string&) {
+  return 1;
+}
+int CQuarrimDlg::OnRandom4KBClick(const std::string&) {
+  return 1;
+}
+int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) {
+  return 1;
+}
 void CQuarrimDlg::StopRun() {}
 void CQuarrimDlg::SetButtonStates(bool) {}
 void CQuarrimDlg::SetButton(const std::string&, const std::string&, const std::string&,
                             const std::string&) {}
 void CQuarrimDlg::LockMenuBar() {}
 void CQuarrimDlg::UnlockMenuBar() {}
-int64_t CQuarrimDlg::OnBenchScore(const bench::BenchMessage&) { return 0; }
-int64_t CQuarrimDlg::OnBenchStatus(const bench::BenchMessage&) { return 0; }
-int64_t CQuarrimDlg::OnBenchDone(const bench::BenchMessage&) { return 0; }
+int64_t CQuarrimDlg::OnBenchScore(const bench::BenchMessage&) {
+  return 0;
+}
+int64_t CQuarrimDlg::OnBenchStatus(const bench::BenchMessage&) {
+  return 0;
+}
+int64_t CQuarrimDlg::OnBenchDone(const bench::BenchMessage&) {
+  return 0;
+}
 
 void CQuarrimDlg::RefreshScores() {}
 void CQuarrimDlg::ShowScore(const std::string&, double) {}
 
 void CQuarrimDlg::FillDriveSelect(const std::string&) {}
-int CQuarrimDlg::OnTestDriveClick(const std::string&) { return 1; }
+int CQuarrimDlg::OnTestDriveClick(const std::string&) {
+  return 1;
+}
 
 void CQuarrimDlg::OnTestModeDefault() {}
 void CQuarrimDlg::OnTestModeAll00() {}
@@ -55,7 +77,9 @@ void CQuarrimDlg::OnZoom200() {}
 void CQuarrimDlg::OnZoom300() {}
 void CQuarrimDlg::OnZoom400() {}
 void CQuarrimDlg::OnZoomAuto() {}
-int CQuarrimDlg::SetZoomType(uint32_t, int32_t) { return 0; }
+int CQuarrimDlg::SetZoomType(uint32_t, int32_t) {
+  return 0;
+}
 
 void CQuarrimDlg::ApplyLanguage(std::string) {}
 void CQuarrimDlg::UpdateZoomMenuCheck() {}

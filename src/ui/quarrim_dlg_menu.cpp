@@ -48,13 +48,20 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
 
 ZoomChoice ZoomChoiceFromSetting(int32_t stored) {
   switch (stored) {
-    case 100: return {ID_ZOOM_100, 100};
-    case 125: return {ID_ZOOM_125, 125};
-    case 150: return {ID_ZOOM_150, 150};
-    case 200: return {ID_ZOOM_200, 200};
-    case 300: return {ID_ZOOM_300, 300};
-    case 400: return {ID_ZOOM_400, 400};
-    default: return {ID_ZOOM_AUTO, 0};
+    case 100:
+      return {ID_ZOOM_100, 100};
+    case 125:
+      return {ID_ZOOM_125, 125};
+    case 150:
+      return {ID_ZOOM_150, 150};
+    case 200:
+      return {ID_ZOOM_200, 200};
+    case 300:
+      return {ID_ZOOM_300, 300};
+    case 400:
+      return {ID_ZOOM_400, 400};
+    default:
+      return {ID_ZOOM_AUTO, 0};
   }
 }
 

@@ -24,7 +24,8 @@ class RecordingDialog : public CDHtmlDialogEx {
  protected:
   MessageMap GetMessageMap() override {
     MessageMap map;
-    for (const uint32_t id : {bench::WM_BENCH_SCORE, bench::WM_BENCH_STATUS, bench::WM_BENCH_DONE}) {
+    for (const uint32_t id :
+         {bench::WM_BENCH_SCORE, bench::WM_BENCH_STATUS, bench::WM_BENCH_DONE}) {
       map.push_back(OnMessageEntry(id, [this](const WindowMessage& m) {
         const auto* bench = std::any_cast<bench::BenchMessage>(&m.payload);
         ASSERT_NE(bench, nullptr);
@@ -55,7 +56,8 @@ TEST_F(MainBenchWindowTest, WorkerNotificationsArriveInOrderOnTheWindowThread) {
   std::thread worker([this] {
     bench.PostBenchMessage({bench::WM_BENCH_STATUS, std::string("Preparing..."), std::nullopt});
     bench.PostBenchMessage({bench::WM_BENCH_SCORE, std::nullopt, std::nullopt});
-    bench.PostBenchMessage({bench::WM_BENCH_STATUS, std::string(""), std::string("<All 0xFF, 1Fill>")});
+    bench.PostBenchMessage(
+        {bench::WM_BENCH_STATUS, std::string(""), std::string("<All 0xFF, 1Fill>")});
     bench.PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
   });
   worker.join();
@@ -64,7 +66,6 @@ TEST_F(MainBenchWindowTest, WorkerNotificationsArriveInOrderOnTheWindowThread) {
   EXPECT_EQ(dialog.received, (std::vector<std::string>{"2:Preparing...:-", "1:-:-",
                                                        "2::<All 0xFF, 1Fill>", "3:-:-"}));
 }
-
 
 TEST_F(MainBenchWindowTest, PassTimerIsOneShotAndCallsBackWithTheBenchWindow) {
   static bench::BenchWindow* firedWindow = nullptr;

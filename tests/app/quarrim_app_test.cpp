@@ -111,8 +111,8 @@ TEST(QuarrimApp, MissingResourceFileGivesItsMessageAndNoWindow) {
 }
 
 TEST(QuarrimApp, EngineOlderThanTheMinimumIsRefused) {
-  for (const auto& [version, accepted] : {std::pair{470, false}, std::pair{0, false},
-                                          std::pair{471, true}, std::pair{1100, true}}) {
+  for (const auto& [version, accepted] :
+       {std::pair{470, false}, std::pair{0, false}, std::pair{471, true}, std::pair{1100, true}}) {
     CQuarrimApp app;
     FakeStartup system;
     system.browserVersion = version;
@@ -121,8 +121,7 @@ TEST(QuarrimApp, EngineOlderThanTheMinimumIsRefused) {
     if (accepted) {
       EXPECT_TRUE(system.messages.empty());
     } else {
-      EXPECT_EQ(system.messages,
-                std::vector<std::string>{"VeskQuarrim is required IE6 or later."});
+      EXPECT_EQ(system.messages, std::vector<std::string>{"VeskQuarrim is required IE6 or later."});
     }
   }
 }

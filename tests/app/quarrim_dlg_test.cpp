@@ -130,8 +130,8 @@ TEST_F(QuarrimDlgTest, MenuBarIsMenu129WithEveryCommand) {
   }
   for (const uint32_t command :
        {ID_TEST_MODE_DEFAULT, ID_TEST_MODE_ALL00, ID_TEST_MODE_ALLFF, ID_FILE_EXIT, ID_EDIT_COPY,
-        ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_200, ID_ZOOM_300, ID_ZOOM_400,
-        ID_ZOOM_AUTO, ID_HELP, ID_HELP_ABOUT}) {
+        ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_200, ID_ZOOM_300, ID_ZOOM_400, ID_ZOOM_AUTO,
+        ID_HELP, ID_HELP_ABOUT}) {
     EXPECT_NE(bar.FindCommand(command), nullptr) << command;
   }
   // The test data and zoom submenus are the first entries of File and Theme.
@@ -199,9 +199,10 @@ TEST_F(QuarrimDlgTest, OnlyTheFirstPageDocumentRunsThePageReadySteps) {
 TEST_F(QuarrimDlgTest, BindsTheSelectorsAndTheCommentAndWatchesTheButtons) {
   CQuarrimDlg dlg;
   FakeHtmlWindow& w = Open(dlg);
-  EXPECT_EQ(w.boundIds, (std::vector<std::string>{"TestDrive", "TestNumber", "TestSize", "Comment"}));
-  EXPECT_EQ(w.clickNames, (std::vector<std::string>{"All", "TestDrive", "Sequential",
-                                                    "Random512KB", "Random4KB", "Random4KB32QD"}));
+  EXPECT_EQ(w.boundIds,
+            (std::vector<std::string>{"TestDrive", "TestNumber", "TestSize", "Comment"}));
+  EXPECT_EQ(w.clickNames, (std::vector<std::string>{"All", "TestDrive", "Sequential", "Random512KB",
+                                                    "Random4KB", "Random4KB32QD"}));
 }
 
 TEST_F(QuarrimDlgTest, FieldsGoIntoThePageValueFirstThenIndex) {

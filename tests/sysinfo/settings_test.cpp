@@ -86,7 +86,10 @@ TEST(SettingsPath, ConfigHomeFollowsXdgThenHome) {
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(platform::UserConfigHome(), "/home/tester/.config");
   if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(SettingsPath, ThisProcessKeepsItsSettingsBesideItsWritableFolder) {
@@ -166,8 +169,7 @@ TEST_F(SettingsFileTest, ReadOnlyFolderKeepsTheOldFileAndLeavesNothingBehind) {
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read);
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read |
-                           fs::perms::others_exec);
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   AsUnprivilegedUser([&] {
     EXPECT_FALSE(platform::IsWritableDir(dir.string()));
     EXPECT_FALSE(WriteSetting(ini, KEY_THEME, "default"));
