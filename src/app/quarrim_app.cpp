@@ -60,6 +60,9 @@ bool CQuarrimApp::InitInstance(StartupServices& services) {
     return ReportMissingFile(services, DEFAULT_LANGUAGE_NAME);
   }
 
+  // GTK needs no control-class registration, no COM set-up or message filter,
+  // and no raised system timer period: its timers and the engine's millisecond
+  // clock are precise as they are.
   if (services.BrowserComponentVersion() < MIN_BROWSER_COMPONENT_VERSION) {
     services.ShowMessage(BROWSER_TOO_OLD, appTitle);
     return false;
