@@ -1,0 +1,235 @@
+#include "platform/gtk/page_script.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace vqx::platform::gtk {
+namespace {
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
+std::size_t Utf8Length(const std::string& text, std::size_t i, uint32_t& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  std::size_t n = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+void AppendEscape(std::string& out, uint32_t unit) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
+  out += buffer;
+}
+
+}  // namespace
+
+std::string JsString(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    const std::size_t n = Utf8Length(text, i, cp);
+    if (n == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+      case '>':
+      case '&':
+      case 0x2028:
+      case 0x2029:
+        AppendEscape(out, cp);
+        break;
+      default:
+        if (cp < 0x20 || cp == 0x7F) {
+          AppendEscape(out, cp);
+        } else {
+          out.append(text, i, n);
+        }
+    }
+    i += n;
+  }
+  out += '"';
+  return out;
+}
+
+std::string JsStringArray(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ',';
+    out += JsString(texts[i]);
+  }
+  return out + "]";
+}
+
+std::string OpName(ElementProperty property) {
+  switch (property) {
+    case ElementProperty::kInnerHtml:
+      return "innerHTML";
+    case ElementProperty::kOuterHtml:
+      return "outerHTML";
+    case ElementProperty::kInnerText:
+      return "innerText";
+    case ElementProperty::kClassName:
+      return "className";
+    case ElementProperty::kTitle:
+      return "title";
+    case ElementProperty::kValue:
+      return "value";
+    case ElementProperty::kSelectedIndex:
+      return "selectedIndex";
+  }
+  return "";
+}
+
+// The bridge, in the isolated world. `__vqxBridge` is visible to the window's
+// own evaluations in that world only.
+static const char kBridgeBody[] = R"js(
+  'use strict';
+  if (window.top !== window || window.__vqxBridge) return;
+  const post = (message) => {
+    try { window.webkit.messageHandlers.vqxPage.postMessage(message); } catch (e) {}
+  };
+  const stateOf = (el) => {
+    const s = { text: String(el.innerText === undefined ? el.textContent : el.innerText) };
+    if (el instanceof HTMLSelectElement) {
+      s.isSelect = true;
+      s.value = el.value;
+      s.index = el.selectedIndex;
+      s.options = Array.from(el.options, (o) => o.value);
+    } else if (typeof el.value === 'string') {
+      s.value = el.value;
+    }
+    return s;
+  };
+  const report = (kind, extra) => {
+    const values = {};
+    for (const id of BOUND) {
+      const el = document.getElementById(id);
+      if (el) values[id] = stateOf(el);
+    }
+    const ids = Array.from(document.querySelectorAll('[id]'), (e) => e.id);
+    return Object.assign({ kind: kind, values: values, ids: ids }, extra || {});
+  };
+  const watchedName = (el) => {
+    if (el.id && CLICKS.includes(el.id)) return el.id;
+    const name = el.getAttribute('name');
+    if (name && CLICKS.includes(name)) return name;
+    return null;
+  };
+  document.addEventListener('click', (ev) => {
+    for (let el = ev.target; el && el.nodeType === 1; el = el.parentElement) {
+      const name = watchedName(el);
+      if (name === null) continue;
+      ev.preventDefault();
+      const link = el.closest('a[href]');
+      post(report('click', { element: name, href: link ? link.href : '' }));
+      return;
+    }
+  }, true);
+  const onEdit = (ev) => {
+    const el = ev.target;
+    if (el && el.id && BOUND.includes(el.id)) post(report('change'));
+  };
+  document.addEventListener('input', onEdit, true);
+  document.addEventListener('change', onEdit, true);
+  document.addEventListener('DOMContentLoaded', () => post(report('load')));
+  window.__vqxBridge = {
+    report: report,
+    apply: (writes) => {
+      for (const w of writes) {
+        const el = document.getElementById(w.id);
+        if (!el) continue;
+        switch (w.op) {
+          case 'innerHTML': el.innerHTML = w.value; break;
+          case 'outerHTML': el.outerHTML = w.value; break;
+          case 'innerText': el.innerText = w.value; break;
+          case 'className': el.className = w.value; break;
+          case 'title': el.title = w.value; break;
+          case 'value': if (typeof el.value === 'string') el.value = w.value; break;
+          case 'selectedIndex':
+            if (el instanceof HTMLSelectElement) el.selectedIndex = Number(w.value);
+            break;
+          case 'disabled':
+            if (el instanceof HTMLSelectElement) el.disabled = w.value === 'true';
+            break;
+          case 'style': el.style.setProperty(w.name, w.value); break;
+        }
+      }
+      return report('sync');
+    },
+    sheet: (href) => {
+      const sheet = document.styleSheets[0];
+      const node = sheet ? sheet.ownerNode : null;
+      if (!(node instanceof HTMLLinkElement)) return false;
+      node.href = href;
+      return true;
+    },
+  };
+)js";
+
+std::string BridgeScript(const std::vector<std::string>& boundIds,
+                         const std::vector<std::string>& clickNames) {
+  return "(function () {\n  const BOUND = " + JsStringArray(boundIds) +
+         ";\n  const CLICKS = " + JsStringArray(clickNames) + ";\n" + kBridgeBody + "})();\n";
+}
+
+std::string DialogStyleSheet() {
+  return "html, body { overflow: hidden !important; }\n";
+}
+
+std::string ApplyWritesScript(const std::vector<PageWrite>& writes) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const PageWrite& w = writes[i];
+    if (i) list += ',';
+    list += "{op:" + JsString(w.op) + ",id:" + JsString(w.id) + ",value:" + JsString(w.value) +
+            ",name:" + JsString(w.name) + "}";
+  }
+  list += "]";
+  return "window.__vqxBridge ? window.__vqxBridge.apply(" + list + ") : null";
+}
+
+std::string StyleSheetHrefScript(const std::string& href) {
+  return "window.__vqxBridge ? window.__vqxBridge.sheet(" + JsString(href) + ") : false";
+}
+
+}  // namespace vqx::platform::gtk
