@@ -108,8 +108,7 @@ class HtmlWindow {
   virtual void SetSelectDisabled(const std::string& id, bool disabled) = 0;
   // Points the document's first style sheet at `href`; `done` runs later on the
   // window's thread with true when the page had a first style sheet and took it.
-  virtual void SetFirstStyleSheetHref(const std::string& href,
-                                      std::function<void(bool)> done) = 0;
+  virtual void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done) = 0;
   // Page zoom in per cent.
   virtual int ZoomPercent() const = 0;
   virtual void SetZoomPercent(int percent) = 0;

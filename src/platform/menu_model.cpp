@@ -54,14 +54,18 @@ MenuItem* Menu::ItemAt(int pos) {
   return &items_[static_cast<std::size_t>(pos)];
 }
 
-const MenuItem* Menu::ItemAt(int pos) const { return const_cast<Menu*>(this)->ItemAt(pos); }
+const MenuItem* Menu::ItemAt(int pos) const {
+  return const_cast<Menu*>(this)->ItemAt(pos);
+}
 
 Menu* Menu::SubMenuAt(int pos) {
   MenuItem* item = ItemAt(pos);
   return item ? item->popup.get() : nullptr;
 }
 
-const Menu* Menu::SubMenuAt(int pos) const { return const_cast<Menu*>(this)->SubMenuAt(pos); }
+const Menu* Menu::SubMenuAt(int pos) const {
+  return const_cast<Menu*>(this)->SubMenuAt(pos);
+}
 
 MenuItem* Menu::FindCommand(uint32_t command) {
   if (command == 0) return nullptr;

@@ -57,7 +57,8 @@ MessageMapEntry OnCommandRangeEntry(uint32_t first, uint32_t last,
           [handler = std::move(handler)](const WindowMessage& m) { handler(m.id); }};
 }
 
-MessageMapEntry OnMessageEntry(uint32_t message, std::function<void(const WindowMessage&)> handler) {
+MessageMapEntry OnMessageEntry(uint32_t message,
+                               std::function<void(const WindowMessage&)> handler) {
   return {MessageMapEntry::Kind::kMessage, message, message, std::move(handler)};
 }
 
@@ -114,7 +115,9 @@ void DDX_DHtml_ElementValue(DataExchange& dx, const std::string& id, std::string
 void DDX_DHtml_ElementInnerText(DataExchange& dx, const std::string& id, std::string& text) {
   Exchange(
       dx, id, [&](const platform::ElementState& s) { text = s.innerText; },
-      [&](platform::HtmlWindow& w) { w.SetElementProperty(id, ElementProperty::kInnerText, text); });
+      [&](platform::HtmlWindow& w) {
+        w.SetElementProperty(id, ElementProperty::kInnerText, text);
+      });
 }
 
 bool IsPageUrl(const std::string& url) {
@@ -127,8 +130,7 @@ int32_t ZoomedLength(int32_t length, double zoomFactor) {
 
 // --- CDHtmlDialogEx ---
 
-CDHtmlDialogEx::CDHtmlDialogEx(uint32_t templateId, uint32_t htmlResourceId,
-                               CDHtmlDialogEx* parent)
+CDHtmlDialogEx::CDHtmlDialogEx(uint32_t templateId, uint32_t htmlResourceId, CDHtmlDialogEx* parent)
     : templateId_(templateId), htmlResourceId_(htmlResourceId), parent_(parent) {}
 
 CDHtmlDialogEx::~CDHtmlDialogEx() {
@@ -141,7 +143,9 @@ void CDHtmlDialogEx::SetWindowFactory(platform::HtmlWindowFactory* factory) {
   g_factory = factory;
 }
 
-platform::HtmlWindowFactory* CDHtmlDialogEx::WindowFactory() { return g_factory; }
+platform::HtmlWindowFactory* CDHtmlDialogEx::WindowFactory() {
+  return g_factory;
+}
 
 void CDHtmlDialogEx::SetApplicationCommandHandler(std::function<bool(uint32_t)> handler) {
   ApplicationHandler() = std::move(handler);
@@ -185,8 +189,7 @@ bool CDHtmlDialogEx::Create(uint32_t templateId, CDHtmlDialogEx* parent) {
   return true;
 }
 
-int CDHtmlDialogEx::CreateModeless(uint32_t templateId, uint32_t commandId,
-                                   CDHtmlDialogEx* owner) {
+int CDHtmlDialogEx::CreateModeless(uint32_t templateId, uint32_t commandId, CDHtmlDialogEx* owner) {
   isModeless = 1;
   menuOwner = owner;
   menuCommandId = commandId;
@@ -305,7 +308,9 @@ void CDHtmlDialogEx::SetWindowText(const std::string& title) {
   if (window_) window_->SetTitle(title);
 }
 
-std::string CDHtmlDialogEx::GetWindowText() const { return window_ ? window_->Title() : ""; }
+std::string CDHtmlDialogEx::GetWindowText() const {
+  return window_ ? window_->Title() : "";
+}
 
 void CDHtmlDialogEx::ShowWindow(bool show) {
   if (!window_) return;
@@ -318,7 +323,9 @@ void CDHtmlDialogEx::ShowWindow(bool show) {
   if (flags & SWP_SHOWWINDOW) window_->Show();
 }
 
-bool CDHtmlDialogEx::IsWindowVisible() const { return window_ && window_->IsVisible(); }
+bool CDHtmlDialogEx::IsWindowVisible() const {
+  return window_ && window_->IsVisible();
+}
 
 void CDHtmlDialogEx::CenterWindow() {
   if (window_) window_->Center();
@@ -334,7 +341,9 @@ void CDHtmlDialogEx::SetMenu(Menu* menu) {
   SyncMenuBar(true);
 }
 
-void CDHtmlDialogEx::DrawMenuBar() { SyncMenuBar(true); }
+void CDHtmlDialogEx::DrawMenuBar() {
+  SyncMenuBar(true);
+}
 
 void CDHtmlDialogEx::SyncMenuBar(bool force) {
   if (!window_) return;
@@ -346,7 +355,9 @@ void CDHtmlDialogEx::SyncMenuBar(bool force) {
   mirrored_ = menu_ ? std::make_unique<Menu>(*menu_) : nullptr;
 }
 
-int CDHtmlDialogEx::GetOpticalZoom() const { return window_ ? window_->ZoomPercent() : 100; }
+int CDHtmlDialogEx::GetOpticalZoom() const {
+  return window_ ? window_->ZoomPercent() : 100;
+}
 
 void CDHtmlDialogEx::SetOpticalZoom(int percent) {
   if (window_) window_->SetZoomPercent(percent);
@@ -411,9 +422,13 @@ void CDHtmlDialogEx::MessageBoxOk(const std::string& text, const std::string& ca
 
 // --- Overridable steps ---
 
-MessageMap CDHtmlDialogEx::GetMessageMap() { return {}; }
+MessageMap CDHtmlDialogEx::GetMessageMap() {
+  return {};
+}
 
-DHtmlEventMap CDHtmlDialogEx::GetDHtmlEventMap() { return {}; }
+DHtmlEventMap CDHtmlDialogEx::GetDHtmlEventMap() {
+  return {};
+}
 
 void CDHtmlDialogEx::DoDataExchange(DataExchange&) {}
 

@@ -37,10 +37,10 @@ inline constexpr int32_t kPropertyValue = static_cast<int32_t>(0x800113EDu);
 inline constexpr int32_t kPropertyInnerText = static_cast<int32_t>(0x80010403u);
 
 // Commands of the accelerator table shared by all windows.
-inline constexpr uint32_t kCommandOk = 1;          // F5: reaches OnOK
-inline constexpr uint32_t kCommandBack = 32787;    // Alt+Left: nobody handles it
-inline constexpr uint32_t kCommandNew = 32790;     // Ctrl+N, Ctrl+P: nobody handles it
-inline constexpr uint32_t kCommandCopy = 57634;    // Ctrl+S and Edit, Copy
+inline constexpr uint32_t kCommandOk = 1;        // F5: reaches OnOK
+inline constexpr uint32_t kCommandBack = 32787;  // Alt+Left: nobody handles it
+inline constexpr uint32_t kCommandNew = 32790;   // Ctrl+N, Ctrl+P: nobody handles it
+inline constexpr uint32_t kCommandCopy = 57634;  // Ctrl+S and Edit, Copy
 inline constexpr uint32_t kAcceleratorTableId = 136;
 
 // The flag of a window position change that shows the window.
@@ -81,8 +81,7 @@ using MessageMap = std::vector<MessageMapEntry>;
 MessageMapEntry OnCommandEntry(uint32_t command, std::function<void()> handler);
 MessageMapEntry OnCommandRangeEntry(uint32_t first, uint32_t last,
                                     std::function<void(uint32_t command)> handler);
-MessageMapEntry OnMessageEntry(uint32_t message,
-                               std::function<void(const WindowMessage&)> handler);
+MessageMapEntry OnMessageEntry(uint32_t message, std::function<void(const WindowMessage&)> handler);
 
 // One entry of a page-event table: a click on the element with this id or
 // name. A nonzero handler result cancels the page's own action for the click.

@@ -24,8 +24,8 @@ inline constexpr uint32_t MAX_LANGUAGES = 256;
 
 class CDHtmlMainDialog : public CDHtmlDialogEx {
  public:
-  CDHtmlMainDialog(std::string themeDir, int32_t themeIndex, std::string langDir,
-                   int32_t langIndex, CDHtmlDialogEx* parent);
+  CDHtmlMainDialog(std::string themeDir, int32_t themeIndex, std::string langDir, int32_t langIndex,
+                   CDHtmlDialogEx* parent);
 
   // --- Fields ---
   std::string userLocaleText;

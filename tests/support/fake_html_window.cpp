@@ -10,10 +10,7 @@ using platform::ElementProperty;
 
 FakeHtmlWindow::FakeHtmlWindow(FakeHtmlWindowFactory* factory, platform::HtmlWindowEvents& sink,
                                FakeHtmlWindow* owner)
-    : factory_(factory),
-      events_(sink),
-      owner_(owner),
-      windowThread_(std::this_thread::get_id()) {
+    : factory_(factory), events_(sink), owner_(owner), windowThread_(std::this_thread::get_id()) {
   if (owner_) owner_->children_.push_back(this);
 }
 
@@ -97,11 +94,17 @@ void FakeHtmlWindow::CompleteDocument(std::optional<std::string> url) {
   events_.OnDocumentLoaded(url ? *url : currentUri_);
 }
 
-bool FakeHtmlWindow::PressKey(const platform::KeyPress& key) { return events_.OnKeyPress(key); }
+bool FakeHtmlWindow::PressKey(const platform::KeyPress& key) {
+  return events_.OnKeyPress(key);
+}
 
-void FakeHtmlWindow::PressCloseBox() { events_.OnCloseRequest(); }
+void FakeHtmlWindow::PressCloseBox() {
+  events_.OnCloseRequest();
+}
 
-void FakeHtmlWindow::ChooseMenuCommand(uint32_t command) { events_.OnMenuCommand(command); }
+void FakeHtmlWindow::ChooseMenuCommand(uint32_t command) {
+  events_.OnMenuCommand(command);
+}
 
 std::size_t FakeHtmlWindow::RunPosted() {
   std::deque<std::function<void()>> batch;
@@ -158,8 +161,7 @@ void FakeHtmlWindow::Record(const std::string& id, const std::string& op, const 
 
 // --- platform::HtmlWindow: page ---
 
-void FakeHtmlWindow::SetPageBindings(std::vector<std::string> ids,
-                                     std::vector<std::string> names) {
+void FakeHtmlWindow::SetPageBindings(std::vector<std::string> ids, std::vector<std::string> names) {
   boundIds = std::move(ids);
   clickNames = std::move(names);
 }
@@ -169,7 +171,9 @@ void FakeHtmlWindow::Navigate(const std::string& uri) {
   currentUri_ = uri;
 }
 
-bool FakeHtmlWindow::HasElement(const std::string& id) const { return elements_.count(id) != 0; }
+bool FakeHtmlWindow::HasElement(const std::string& id) const {
+  return elements_.count(id) != 0;
+}
 
 const platform::ElementState* FakeHtmlWindow::FindElement(const std::string& id) const {
   auto it = elements_.find(id);
@@ -188,8 +192,7 @@ namespace {
 
 // The option values of a select written as HTML: value="..." of each <option>.
 std::vector<std::string> OptionValues(const std::string& html) {
-  static const std::regex option(R"re(<option[^>]*\bvalue\s*=\s*"([^"]*)")re",
-                                 std::regex::icase);
+  static const std::regex option(R"re(<option[^>]*\bvalue\s*=\s*"([^"]*)")re", std::regex::icase);
   std::vector<std::string> values;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
        it != std::sregex_iterator(); ++it) {
@@ -308,7 +311,9 @@ void FakeHtmlWindow::Hide() {
   events.push_back("Hide");
 }
 
-void FakeHtmlWindow::Center() { events.push_back("Center"); }
+void FakeHtmlWindow::Center() {
+  events.push_back("Center");
+}
 
 platform::Size FakeHtmlWindow::ClientSize() const {
   const int lines = menuBar ? (menuBarLinesAt ? menuBarLinesAt(windowSize.width) : 1) : 0;
@@ -363,7 +368,9 @@ void FakeHtmlWindow::Destroy() {
   events_.OnWindowDestroyed();  // may delete this
 }
 
-void FakeHtmlWindow::OpenExternal(const std::string& uri) { externalLinks.push_back(uri); }
+void FakeHtmlWindow::OpenExternal(const std::string& uri) {
+  externalLinks.push_back(uri);
+}
 
 // --- Any thread ---
 

@@ -14,10 +14,10 @@
 //   EXPECT_EQ(w.Element("Message")->innerHtml, "&nbsp;Stopping...");
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,7 +32,7 @@ struct FakeElement {
   std::string tag = "div";  // "select" and "input" take part in the data exchange
   std::string name;         // the name attribute; clicks match on id or name
   std::string innerHtml;
-  std::string outerHtml;    // last outer HTML written
+  std::string outerHtml;  // last outer HTML written
   std::string innerText;
   std::string className;
   std::string title;

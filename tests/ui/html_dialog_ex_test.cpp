@@ -318,7 +318,7 @@ TEST_F(HtmlDialogTest, ClicksRunThePageEventTable) {
 
   w.UserSelect("TestDrive", 1);
   EXPECT_EQ(w.Click("TestDrive"), std::optional<bool>(true));
-  EXPECT_EQ(dlg.driveIndex, 1);  // the handler read the page
+  EXPECT_EQ(dlg.driveIndex, 1);                               // the handler read the page
   EXPECT_EQ(w.Click("AllLabel"), std::optional<bool>(true));  // bubbles to "All"
   EXPECT_EQ(w.Click("a1"), std::optional<bool>(true));        // matched by name
   EXPECT_EQ(w.Click("Plain"), std::nullopt);
@@ -356,11 +356,11 @@ TEST_F(HtmlDialogTest, SwallowedKeysAndEnterCloseNothing) {
   FakeHtmlWindow& w = Open(dlg);
   using platform::keys::kF5;
   using platform::keys::kLeft;
-  for (const KeyPress& key : {KeyPress{kF5}, KeyPress{kLeft, false, true},
-                              KeyPress{'n', true}, KeyPress{'p', true}}) {
+  for (const KeyPress& key :
+       {KeyPress{kF5}, KeyPress{kLeft, false, true}, KeyPress{'n', true}, KeyPress{'p', true}}) {
     EXPECT_TRUE(w.PressKey(key)) << key.key;
   }
-  EXPECT_EQ(dlg.okCalls, 1);  // F5 reaches OnOK, which does nothing
+  EXPECT_EQ(dlg.okCalls, 1);                            // F5 reaches OnOK, which does nothing
   EXPECT_FALSE(w.PressKey({platform::keys::kReturn}));  // Enter goes to the page
   EXPECT_FALSE(w.PressKey({'a'}));
   EXPECT_FALSE(w.endCode.has_value());
@@ -388,9 +388,7 @@ class ModelessTest : public HtmlDialogTest {
     ownerWindow = factory.Last();
   }
   bool AboutEnabled() { return owner.GetMenu()->FindCommand(kCommandAbout)->enabled; }
-  bool MirroredAboutEnabled() {
-    return ownerWindow->menuBar->FindCommand(kCommandAbout)->enabled;
-  }
+  bool MirroredAboutEnabled() { return ownerWindow->menuBar->FindCommand(kCommandAbout)->enabled; }
   TestDialog owner;
   FakeHtmlWindow* ownerWindow = nullptr;
 };
@@ -470,7 +468,8 @@ TEST_F(HtmlDialogTest, PostedMessagesRunInPostingOrderOnTheWindowThread) {
   EXPECT_TRUE(dlg.notes.empty());
   EXPECT_EQ(w.RunPosted(), 100u);
   ASSERT_EQ(dlg.notes.size(), 100u);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(dlg.notes[static_cast<std::size_t>(i)], std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(dlg.notes[static_cast<std::size_t>(i)], std::to_string(i));
   ASSERT_EQ(w.MessageBoxes().size(), 1u);
   EXPECT_FALSE(w.MessageBoxes()[0].fromWindowThread);
 }

@@ -122,9 +122,10 @@ TEST(MenuModel, Mnemonics) {
     char mnemonic;
     const char* shown;
   };
-  for (const Case& c : {Case{"&File", 'F', "File"}, Case{"E&xit", 'x', "Exit"},
-                        Case{"A&&B", 0, "A&B"}, Case{"Sprache(&Language)", 'L', "Sprache(Language)"},
-                        Case{"Copy", 0, "Copy"}, Case{"end&", 0, "end"}}) {
+  for (const Case& c :
+       {Case{"&File", 'F', "File"}, Case{"E&xit", 'x', "Exit"}, Case{"A&&B", 0, "A&B"},
+        Case{"Sprache(&Language)", 'L', "Sprache(Language)"}, Case{"Copy", 0, "Copy"},
+        Case{"end&", 0, "end"}}) {
     EXPECT_EQ(MnemonicOf(c.text), c.mnemonic) << c.text;
     EXPECT_EQ(StripMnemonic(c.text), c.shown) << c.text;
   }

@@ -355,9 +355,9 @@ void GtkHtmlWindow::InstallUserContent() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-      DialogStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(DialogStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, sheet);
   webkit_user_style_sheet_unref(sheet);
 }
@@ -384,7 +384,9 @@ bool GtkHtmlWindow::IsTrustedPage(const std::string& uri) const {
   });
 }
 
-bool GtkHtmlWindow::HasElement(const std::string& id) const { return ids_.count(id) != 0; }
+bool GtkHtmlWindow::HasElement(const std::string& id) const {
+  return ids_.count(id) != 0;
+}
 
 const ElementState* GtkHtmlWindow::FindElement(const std::string& id) const {
   auto it = values_.find(id);
@@ -394,7 +396,8 @@ const ElementState* GtkHtmlWindow::FindElement(const std::string& id) const {
 void GtkHtmlWindow::QueueWrite(PageWrite write) {
   if (!view_) return;
   writes_.push_back(std::move(write));
-  if (!flushSource_) flushSource_ = g_idle_add_full(G_PRIORITY_DEFAULT, Callbacks::OnFlush, this, nullptr);
+  if (!flushSource_)
+    flushSource_ = g_idle_add_full(G_PRIORITY_DEFAULT, Callbacks::OnFlush, this, nullptr);
 }
 
 void GtkHtmlWindow::FlushWrites() {
@@ -458,10 +461,11 @@ void GtkHtmlWindow::SetFirstStyleSheetHref(const std::string& href,
   }
   FlushWrites();  // keep the order of writes
   const std::string script = StyleSheetHrefScript(href);
-  auto* call = new EvalCall{alive_, [done = std::move(done)](JSCValue* taken) {
-                              if (done) done(taken && jsc_value_is_boolean(taken) &&
-                                             jsc_value_to_boolean(taken));
-                            }};
+  auto* call =
+      new EvalCall{alive_, [done = std::move(done)](JSCValue* taken) {
+                     if (done)
+                       done(taken && jsc_value_is_boolean(taken) && jsc_value_to_boolean(taken));
+                   }};
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, kBridgeWorld,
                                       nullptr, cancellable_, OnEvaluated, call);
 }
@@ -476,7 +480,8 @@ void GtkHtmlWindow::ApplyReport(JSCValue* report) {
       if (entry && jsc_value_is_object(entry)) {
         ElementState state;
         JSCValue* isSelect = Property(entry, "isSelect");
-        state.isSelect = isSelect && jsc_value_is_boolean(isSelect) && jsc_value_to_boolean(isSelect);
+        state.isSelect =
+            isSelect && jsc_value_is_boolean(isSelect) && jsc_value_to_boolean(isSelect);
         if (isSelect) g_object_unref(isSelect);
         state.value = StringProperty(entry, "value").value_or("");
         state.innerText = StringProperty(entry, "text").value_or("");
@@ -547,8 +552,7 @@ void GtkHtmlWindow::SetZoomPercent(int percent) {
   }
 }
 
-std::optional<std::string> GtkHtmlWindow::EvaluateInPage(const std::string& script,
-                                                         int timeoutMs) {
+std::optional<std::string> GtkHtmlWindow::EvaluateInPage(const std::string& script, int timeoutMs) {
   if (!view_) return std::nullopt;
   FlushWrites();
   auto result = std::make_shared<std::optional<std::string>>();
@@ -561,8 +565,8 @@ std::optional<std::string> GtkHtmlWindow::EvaluateInPage(const std::string& scri
                               }
                               *finished = true;
                             }};
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr,
-                                      nullptr, cancellable_, OnEvaluated, call);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr,
+                                      cancellable_, OnEvaluated, call);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!*finished && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
@@ -584,6 +588,7 @@ std::string GtkHtmlWindow::Title() const {
 
 void GtkHtmlWindow::Show() {
   if (!window_) return;
+  FlushWrites();  // the page's last writes go out before the window appears
   gtk_widget_show(window_);
   gtk_window_present(GTK_WINDOW(window_));
 }
@@ -592,7 +597,9 @@ void GtkHtmlWindow::Hide() {
   if (window_) gtk_widget_hide(window_);
 }
 
-bool GtkHtmlWindow::IsVisible() const { return window_ && gtk_widget_get_visible(window_); }
+bool GtkHtmlWindow::IsVisible() const {
+  return window_ && gtk_widget_get_visible(window_);
+}
 
 void GtkHtmlWindow::Center() {
   if (!window_) return;
@@ -628,7 +635,9 @@ Size GtkHtmlWindow::WindowSizeForClient(Size client) const {
   return {client.width, client.height + MenuBarHeight()};
 }
 
-int GtkHtmlWindow::MenuBarLineHeight() const { return MenuBarHeight(); }
+int GtkHtmlWindow::MenuBarLineHeight() const {
+  return MenuBarHeight();
+}
 
 void GtkHtmlWindow::ResizeWindow(Size windowSize) {
   if (!window_) return;
@@ -766,10 +775,9 @@ void GtkHtmlWindow::ShowMessageBox(const std::string& text, const std::string& c
 
 void GtkHtmlWindow::RunMessageBox(const std::string& text, const std::string& caption) {
   if (!window_) return;
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_),
-                                          GtkDialogFlags(GTK_DIALOG_MODAL |
-                                                         GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(window_), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   g_object_ref(box);
   gtk_dialog_run(GTK_DIALOG(box));
@@ -784,7 +792,9 @@ std::unique_ptr<HtmlWindow> GtkHtmlWindowFactory::Create(HtmlWindowEvents& event
   return std::make_unique<GtkHtmlWindow>(*this, events, dynamic_cast<GtkHtmlWindow*>(owner));
 }
 
-bool InitGtk(int* argc, char*** argv) { return gtk_init_check(argc, argv) != FALSE; }
+bool InitGtk(int* argc, char*** argv) {
+  return gtk_init_check(argc, argv) != FALSE;
+}
 
 std::unique_ptr<HtmlWindowFactory> MakeHtmlWindowFactory() {
   return std::make_unique<GtkHtmlWindowFactory>();

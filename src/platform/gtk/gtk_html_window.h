@@ -125,7 +125,7 @@ class GtkHtmlWindow : public HtmlWindow {
   bool reportSeen_ = false;  // the bridge reported for the current document
   bool loadFailed_ = false;
   std::optional<std::string> pendingComplete_;
-  unsigned completeFallback_ = 0;   // GLib source id
+  unsigned completeFallback_ = 0;  // GLib source id
   std::vector<PageWrite> writes_;
   unsigned flushSource_ = 0;
   std::optional<Menu> mirrored_;

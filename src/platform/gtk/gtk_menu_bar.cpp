@@ -23,7 +23,9 @@ void OnActivate(GtkMenuItem* item, gpointer data) {
   d->activate(d->context, d->command);
 }
 
-void FreeItemData(gpointer data, GClosure*) { delete static_cast<ItemData*>(data); }
+void FreeItemData(gpointer data, GClosure*) {
+  delete static_cast<ItemData*>(data);
+}
 
 void Fill(GtkWidget* shell, const Menu& menu, MenuActivate activate, void* context) {
   for (int pos = 0; pos < static_cast<int>(menu.Count()); ++pos) {

@@ -3,8 +3,8 @@
 // posts, times and opens a message box. Runs under with_xvfb.sh.
 
 #include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +71,23 @@ class PageDialog : public CDHtmlDialogEx {
   }
   DHtmlEventMap GetDHtmlEventMap() override {
     return {
-        {"Go", [this](const std::string& e) { clicks.push_back(e); return 1; }},
-        {"Web", [this](const std::string& e) { clicks.push_back(e); return 1; }},
-        {"NamedLink", [this](const std::string& e) { clicks.push_back(e); return 0; }},
-        {"Choice", [this](const std::string& e) {
+        {"Go",
+         [this](const std::string& e) {
+           clicks.push_back(e);
+           return 1;
+         }},
+        {"Web",
+         [this](const std::string& e) {
+           clicks.push_back(e);
+           return 1;
+         }},
+        {"NamedLink",
+         [this](const std::string& e) {
+           clicks.push_back(e);
+           return 0;
+         }},
+        {"Choice",
+         [this](const std::string& e) {
            clicks.push_back(e);
            UpdateData(true);
            return 1;
@@ -168,8 +181,8 @@ class GtkWindowTest : public ::testing::Test {
         event->key.group = static_cast<guint8>(keys[0].group);
       }
       g_free(keys);
-      gdk_event_set_device(event, gdk_seat_get_keyboard(
-                                      gdk_display_get_default_seat(gdk_display_get_default())));
+      gdk_event_set_device(
+          event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
       gtk_main_do_event(event);
       gdk_event_free(event);
     }
@@ -243,10 +256,12 @@ TEST_F(GtkWindowTest, DataExchangeFollowsThePageWithoutWaitingForIt) {
       " s.dispatchEvent(new Event('change', {bubbles: true}));"
       " const n = document.getElementById('Note'); n.value = 'user text';"
       " n.dispatchEvent(new Event('input', {bubbles: true})); return 'ok'; })()");
-  ASSERT_TRUE(RunUntil([] {
-    const auto* state = dialog->Window()->FindElement("Note");
-    return state && state->value == "user text";
-  }, 10000));
+  ASSERT_TRUE(RunUntil(
+      [] {
+        const auto* state = dialog->Window()->FindElement("Note");
+        return state && state->value == "user text";
+      },
+      10000));
   dialog->UpdateData(true);
   EXPECT_EQ(dialog->choice, "a");
   EXPECT_EQ(dialog->choiceIndex, 0);
@@ -329,8 +344,7 @@ TEST_F(GtkWindowTest, MenuBarMirrorsTheMenuAndRoutesItsCommands) {
   auto* testItem = GTK_MENU_ITEM(items->data);
   EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(items->next->data)));  // grey
   auto* helpItem = GTK_MENU_ITEM(tops->next->data);
-  GList* helpItems =
-      gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(helpItem)));
+  GList* helpItems = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(helpItem)));
   GtkWidget* zoomMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(helpItems->next->data));
   GList* zoomItems = gtk_container_get_children(GTK_CONTAINER(zoomMenu));
   ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(zoomItems->next->data));
@@ -456,7 +470,8 @@ TEST_F(GtkWindowTest, AWorkerPostsTimesAndWaitsOnAMessageBoxInOrder) {
   // Everything posted before the box was handled first, in order, on this thread.
   EXPECT_EQ(seen.notesBefore, 200u);
   ASSERT_EQ(dialog->notes.size(), 200u);
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(dialog->notes[static_cast<std::size_t>(i)], std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    ASSERT_EQ(dialog->notes[static_cast<std::size_t>(i)], std::to_string(i));
   EXPECT_EQ(dialog->noteThread, std::this_thread::get_id());
   EXPECT_TRUE(seen.modal);
   EXPECT_TRUE(seen.ownedByMain);

@@ -20,7 +20,10 @@ TEST(PageScript, StringLiteralsEscapeEverythingThatCouldEndThem) {
            Case{"</script><b>&", "\"\\u003c/script\\u003e\\u003cb\\u003e\\u0026\""},
            Case{"\x01\x7f", "\"\\u0001\\u007f\""},
            Case{"\xE2\x80\xA8|\xE2\x80\xA9", "\"\\u2028|\\u2029\""},
-           Case{"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5", "\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\""},
+           Case{"Gr\xC3\xBC\xC3\x9F"
+                "e \xE6\x97\xA5",
+                "\"Gr\xC3\xBC\xC3\x9F"
+                "e \xE6\x97\xA5\""},
            Case{"bad \xC3 end", "\"bad \\ufffd end\""},
            Case{"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a lone surrogate
            Case{"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
@@ -36,8 +39,9 @@ TEST(PageScript, BindingsEnterTheScriptAsLiterals) {
 }
 
 TEST(PageScript, WritesKeepTheirOrderAndEscaping) {
-  const std::string script = ApplyWritesScript(
-      {{"innerHTML", "Message", "&nbsp;\"x\"", ""}, {"style", "Box", "-150px", "background-position-x"}});
+  const std::string script =
+      ApplyWritesScript({{"innerHTML", "Message", "&nbsp;\"x\"", ""},
+                         {"style", "Box", "-150px", "background-position-x"}});
   const auto first = script.find("Message");
   const auto second = script.find("Box");
   ASSERT_NE(first, std::string::npos);
