@@ -177,7 +177,8 @@ struct GtkHtmlWindow::Callbacks {
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
     const char* raw = webkit_web_view_get_uri(view);
-    const std::string uri = raw ? raw : "";
+    // A page that failed to load completes with the URI that was asked for.
+    const std::string uri = self->loadFailed_ ? self->failedUri_ : (raw ? raw : "");
     self->pendingComplete_ = uri;
     if (self->IsTrustedPage(uri) && !self->reportSeen_ && !self->loadFailed_) {
       // The bridge reports at DOMContentLoaded; wait for it (briefly), so the
@@ -189,8 +190,11 @@ struct GtkHtmlWindow::Callbacks {
     self->DeliverDocumentComplete();
   }
 
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-    Self(data)->loadFailed_ = true;
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError*,
+                               gpointer data) {
+    GtkHtmlWindow* self = Self(data);
+    self->loadFailed_ = true;
+    self->failedUri_ = failingUri ? failingUri : "";
     return FALSE;  // WebKit shows its error page
   }
 
@@ -368,6 +372,7 @@ void GtkHtmlWindow::Navigate(const std::string& uri) {
   if (auto path = PathFromFileUri(uri)) trustedFolders_.insert(FolderPath(*path));
   InstallUserContent();
   loadFailed_ = false;
+  failedUri_.clear();
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri.c_str());
 }
 

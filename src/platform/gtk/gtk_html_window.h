@@ -124,6 +124,7 @@ class GtkHtmlWindow : public HtmlWindow {
   std::set<std::string> ids_;
   bool reportSeen_ = false;  // the bridge reported for the current document
   bool loadFailed_ = false;
+  std::string failedUri_;
   std::optional<std::string> pendingComplete_;
   unsigned completeFallback_ = 0;  // GLib source id
   std::vector<PageWrite> writes_;

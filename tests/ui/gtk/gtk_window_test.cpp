@@ -308,12 +308,25 @@ TEST_F(GtkWindowTest, TheViewIsADialogNotABrowser) {
   EXPECT_EQ(Eval("String(!!(window.webkit && window.webkit.messageHandlers &&"
                  " window.webkit.messageHandlers.vqxPage))"),
             "false");
-  // Navigation away is refused: by script and by a plain link.
+  // Navigation away is refused: by script and by a plain link; a plain web
+  // link goes to the desktop's browser instead of the view.
+  g_opened.clear();
   Eval("location.href = 'other.html', 'ok'");
   Eval("document.getElementById('Other').click(), 'ok'");
+  Eval("document.getElementById('Plain').click(), 'ok'");
   Spin(500);
   EXPECT_EQ(Eval("document.title"), "Window layer");
   EXPECT_EQ(dialog->urls.size(), 1u);
+  EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.invalid/plain"}));
+}
+
+TEST_F(GtkWindowTest, AMissingPageFileStillCompletesItsDocument) {
+  auto* about = new PageDialog(dialog);
+  ASSERT_EQ(about->CreateModeless(131, 0, dialog), 1);
+  about->OpenPage(240, 120, (folder / "Missing.html").string());
+  ASSERT_TRUE(RunUntil([&] { return !about->urls.empty(); }, 10000));
+  EXPECT_NE(about->urls[0].find("Missing.html"), std::string::npos) << about->urls[0];
+  about->DestroyWindow();  // deletes itself
 }
 
 TEST_F(GtkWindowTest, KeysOfTheAcceleratorTableNeverReachThePage) {
