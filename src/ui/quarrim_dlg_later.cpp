@@ -1,6 +1,7 @@
 // Handlers of the main window whose parts are still to come: each does nothing
-// yet (the page handlers return 1, the message handlers 0). The theme,
-// language and zoom steps of the window base classes wait here too.
+// yet. The theme, language and zoom steps of the window base classes wait
+// here too. (Run control, the score display, the drive selector, the test
+// data commands, Help and Exit live in their own files.)
 
 #include "ui/quarrim_dlg.h"
 
@@ -20,51 +21,6 @@ std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) 
 int CDHtmlDialogEx::ApplyZoom(int32_t) {
   return -1;
 }
-
-int CQuarrimDlg::OnAllClick(const std::string&) {
-  return 1;
-}
-int CQuarrimDlg::OnSequentialClick(const std::string&) {
-  return 1;
-}
-int CQuarrimDlg::OnRandom512KBClick(const std::string&) {
-  return 1;
-}
-int CQuarrimDlg::OnRandom4KBClick(const std::string&) {
-  return 1;
-}
-int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) {
-  return 1;
-}
-void CQuarrimDlg::StopRun() {}
-void CQuarrimDlg::SetButtonStates(bool) {}
-void CQuarrimDlg::SetButton(const std::string&, const std::string&, const std::string&,
-                            const std::string&) {}
-void CQuarrimDlg::LockMenuBar() {}
-void CQuarrimDlg::UnlockMenuBar() {}
-int64_t CQuarrimDlg::OnBenchScore(const bench::BenchMessage&) {
-  return 0;
-}
-int64_t CQuarrimDlg::OnBenchStatus(const bench::BenchMessage&) {
-  return 0;
-}
-int64_t CQuarrimDlg::OnBenchDone(const bench::BenchMessage&) {
-  return 0;
-}
-
-void CQuarrimDlg::RefreshScores() {}
-void CQuarrimDlg::ShowScore(const std::string&, double) {}
-
-void CQuarrimDlg::FillDriveSelect(const std::string&) {}
-int CQuarrimDlg::OnTestDriveClick(const std::string&) {
-  return 1;
-}
-
-void CQuarrimDlg::OnTestModeDefault() {}
-void CQuarrimDlg::OnTestModeAll00() {}
-void CQuarrimDlg::OnTestModeAllFF() {}
-void CQuarrimDlg::OnHelp() {}
-void CQuarrimDlg::OnExit() {}
 
 void CQuarrimDlg::OnCopy() {}
 

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the end-to-end test of the window: its own X server (Xvfb), its own
+# D-Bus session with the accessibility bus, and, as root, its own mount
+# namespace in which a small tmpfs becomes a drive of its own.
+# Usage: run_e2e.sh VQX_EXECUTABLE [SCREENSHOT_DIR]
+set -euo pipefail
+vqx=$1
+shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+python=/usr/bin/python3
+
+for tool in Xvfb xdotool import dbus-run-session /usr/libexec/at-spi-bus-launcher "$python"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+  echo "SKIP: python3-pyatspi is not installed"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/vqx-e2e-XXXXXX)
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+inner=("$python" "$here/window_e2e.py" --vqx "$vqx" --work "$work")
+[[ -n "$shots" ]] && inner+=(--screenshots "$shots")
+
+# A private mount namespace lets the test mount a tmpfs that no other process
+# sees and that vanishes with the test.
+ns=()
+if [[ $(id -u) -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
+  ns=(unshare --mount --propagation private)
+fi
+
+"${ns[@]}" dbus-run-session -- bash "$here/session.sh" "${inner[@]}"

@@ -1,0 +1,494 @@
+#!/usr/bin/python3
+"""End-to-end test of the vqx window, driven through the accessibility tree.
+
+Runs inside the D-Bus session, X server and (as root) mount namespace that
+run_e2e.sh sets up. Starts the real vqx with short passes, chooses a drive
+whose test folder is a fresh temporary folder, runs and stops benchmarks from
+the page's buttons, switches the test data mode from the File menu, asks for
+Help (a fake xdg-open records what it was asked to open) and closes the
+program with File, Exit.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+IDLE_TITLE = "VeskQuarrimX 3.0"
+PASS_MS = "400"
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+class TitleRecorder:
+    """Every title the main window has had, from accessibility events."""
+
+    def __init__(self):
+        self.titles = []
+        pyatspi.Registry.registerEventListener(self._on_name, "object:property-change:accessible-name")
+
+    def _on_name(self, event):
+        try:
+            if event.source.getRoleName() != "frame":
+                return
+            name = event.any_data if isinstance(event.any_data, str) else event.source.name
+        except Exception:  # the source may be gone already
+            return
+        if not self.titles or self.titles[-1] != name:
+            self.titles.append(name)
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+
+class Window:
+    def __init__(self, process, recorder):
+        self.process = process
+        self.recorder = recorder
+        self.app = None
+
+    # --- Finding things ---
+    def find_app(self, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            self.check_alive()
+            for app in pyatspi.Registry.getDesktop(0):
+                try:
+                    if app is not None and app.get_process_id() == self.process.pid:
+                        self.app = app
+                        return app
+                except Exception:
+                    continue
+            time.sleep(0.2)
+        raise Failure("vqx never appeared on the accessibility bus")
+
+    def check_alive(self):
+        if self.process.poll() is not None:
+            raise Failure(f"vqx ended early with code {self.process.returncode}")
+
+    def frame(self):
+        for child in self.app:
+            if child is not None and child.getRoleName() == "frame":
+                return child
+        return None
+
+    def title(self):
+        frame = self.frame()
+        return frame.name if frame is not None else None
+
+    def element(self, element_id):
+        """The page element with this id, searched afresh (the page may rebuild it)."""
+        frame = self.frame()
+        if frame is None:
+            return None
+        return _find(frame, lambda a: ("id:" + element_id) in _attributes(a))
+
+    def text_of(self, element_id):
+        element = self.element(element_id)
+        if element is None:
+            raise Failure(f"no element {element_id}")
+        try:
+            return element.queryText().getText(0, -1)
+        except NotImplementedError:
+            return element.name
+
+    def press(self, element_id):
+        element = self.element(element_id)
+        if element is None:
+            raise Failure(f"no element {element_id} to press")
+        click(element, element_id)
+        log(f"clicked {element_id}")
+
+    def choose_option(self, element_id, predicate):
+        """Selects the first option of a select whose text satisfies predicate."""
+        select = self.element(element_id)
+        if select is None:
+            raise Failure(f"no select {element_id}")
+        menu = select[0]
+        names = [menu[i].name for i in range(menu.childCount)]
+        for index, name in enumerate(names):
+            if predicate(name):
+                menu.querySelection().selectChild(index)
+                log(f"chose {name!r} in {element_id}")
+                return name
+        raise Failure(f"no option of {element_id} fits; options: {names}")
+
+    def selected_option(self, element_id):
+        menu = self.element(element_id)[0]
+        selection = menu.querySelection()
+        for i in range(menu.childCount):
+            if selection.isChildSelected(i):
+                return menu[i].name
+        return None
+
+    def menu_command(self, *path):
+        """Opens each menu on the path and activates its last entry, as clicks would."""
+        frame = self.frame()
+        bar = _find(frame, lambda a: a.getRoleName() == "menu bar")
+        if bar is None:
+            raise Failure("no menu bar")
+        node = bar
+        for depth, text in enumerate(path):
+            entry = self.wait_for(f"menu entry {text!r}", lambda: _find_child(node, text), timeout=5)
+            if not entry.getState().contains(pyatspi.STATE_ENABLED):
+                raise Failure(f"menu entry {' > '.join(path[:depth + 1])} is greyed")
+            click(entry, text)
+            node = entry
+            if depth < len(path) - 1:
+                # The popup is open once its entries are showing.
+                self.wait_for(f"the {text!r} menu to open",
+                              lambda: any(c is not None and c.getState().contains(pyatspi.STATE_SHOWING)
+                                          for c in entry), timeout=5)
+        log(f"menu {' > '.join(path)}")
+
+    def menu_enabled(self, text):
+        bar = _find(self.frame(), lambda a: a.getRoleName() == "menu bar")
+        entry = _find_child(bar, text)
+        return entry is not None and entry.getState().contains(pyatspi.STATE_ENABLED)
+
+    # --- Waiting ---
+    def wait_for(self, what, condition, timeout=20):
+        end = time.time() + timeout
+        last = None
+        while time.time() < end:
+            self.recorder.pump()
+            self.check_alive()
+            try:
+                last = condition()
+            except (Failure, Exception) as error:  # the tree changes under us
+                last = error
+            if last and not isinstance(last, Exception):
+                return last
+            time.sleep(0.03)
+        raise Failure(f"timed out waiting for {what} (last: {last!r}; titles: {self.recorder.titles})")
+
+    def wait_for_title(self, predicate, what, timeout=20):
+        return self.wait_for(what, lambda: (lambda t: t if t is not None and predicate(t) else None)(self.title()), timeout)
+
+
+def click(accessible, what):
+    """A left mouse click in the middle of the element, as a person would click."""
+    x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if width <= 0 or height <= 0:
+        raise Failure(f"{what} has no place on the screen")
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
+                    "click", "1"], check=True)
+
+
+def _attributes(accessible):
+    try:
+        return accessible.getAttributes()
+    except Exception:
+        return []
+
+
+def _find(root, predicate, depth=0):
+    if root is None or depth > 40:
+        return None
+    try:
+        if predicate(root):
+            return root
+        children = list(root)
+    except Exception:
+        return None
+    for child in children:
+        found = _find(child, predicate, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def _visible_text(text):
+    return text.replace("_", "").replace("&", "")
+
+
+def _find_child(node, text):
+    """A menu entry below node by its visible text (menus may nest a level)."""
+    for child in node:
+        if child is None:
+            continue
+        if _visible_text(child.name or "") == text:
+            return child
+    return None
+
+
+def score_value(text):
+    cleaned = text.replace("\xa0", " ").strip()
+    try:
+        return float(cleaned)
+    except ValueError:
+        raise Failure(f"score text {text!r} is not a number")
+
+
+BUTTONS = ["All", "Sequential", "Random512KB", "Random4KB", "Random4KB32QD"]
+IDLE_LOOK = {"All": "All", "Sequential": "Seq", "Random512KB": "512K", "Random4KB": "4K"}
+
+
+def buttons_show(window, look):
+    for button in BUTTONS:
+        element = window.element(button)
+        if element is None:
+            return False
+        name = (element.name or "").replace("\n", " ")
+        if look == "Stop" and name != "Stop":
+            return False
+        if look == "idle" and button in IDLE_LOOK and name != IDLE_LOOK[button]:
+            return False
+        if look == "idle" and button == "Random4KB32QD" and name == "Stop":
+            return False
+    return True
+
+
+def screenshot(window, directory, name):
+    """The main window's area of the screen, as a PNG in `directory`."""
+    if not directory:
+        return
+    # The pointer leaves the window, so that no tooltip covers it.
+    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
+    time.sleep(0.8)
+    x, y, width, height = window.frame().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    path = os.path.join(directory, name)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log(f"screenshot {path}")
+
+
+def prepare_drive(work, home):
+    """The folder the benchmark shall use, and whether it is a file system of its own.
+
+    As root, a small tmpfs mounted in the test's own mount namespace becomes a
+    drive with a letter of its own. Otherwise the home folder stands in: a
+    drive whose top folder the user may not write tests in $HOME."""
+    drive = os.path.join(work, "drive")
+    os.makedirs(drive)
+    if os.geteuid() == 0:
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=160m,mode=0777", "vqx-e2e", drive],
+                                capture_output=True, text=True)
+        if result.returncode == 0:
+            return drive, True
+        log(f"cannot mount a tmpfs ({result.stderr.strip()}); trying the home folder")
+    return home, False
+
+
+def make_fake_xdg_open(work):
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    record = os.path.join(work, "xdg-open.args")
+    script = os.path.join(bin_dir, "xdg-open")
+    with open(script, "w") as out:
+        out.write("#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done >> '%s'\n" % record)
+    os.chmod(script, 0o755)
+    return bin_dir, record
+
+
+def leftovers(folder, own_file_system):
+    """What a run left in the folder: everything on the tmpfs; in the home
+    folder only the run's own folders (the HTML engine keeps its caches there)."""
+    entries = os.listdir(folder)
+    if own_file_system:
+        return entries
+    return [e for e in entries if e.startswith("VeskQuarrim")]
+
+
+def dialog_of(window):
+    for child in window.app:
+        try:
+            if child is not None and child.getRoleName() in ("dialog", "alert") and \
+                    child.getState().contains(pyatspi.STATE_SHOWING):
+                return child
+        except Exception:
+            continue
+    return None
+
+
+def run(args):
+    work = args.work
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    drive, own_file_system = prepare_drive(work, home)
+    bin_dir, xdg_record = make_fake_xdg_open(work)
+
+    # A copy of the program with its resources and manuals, so that the
+    # settings file beside the executable starts fresh and stays out of the
+    # build tree.
+    program = os.path.join(work, "program")
+    source = os.path.dirname(os.path.abspath(args.vqx))
+    os.makedirs(program)
+    executable = os.path.join(program, os.path.basename(args.vqx))
+    shutil.copy2(args.vqx, executable)
+    shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(program, "VqxResource"))
+    for manual in ["manual-en.html", "manual-ja.html"]:
+        if os.path.exists(os.path.join(source, manual)):
+            shutil.copy2(os.path.join(source, manual), program)
+
+    env = dict(os.environ)
+    env.update({
+        "VQX_PASS_MS": PASS_MS,
+        "PATH": bin_dir + ":" + env.get("PATH", "/usr/bin:/bin"),
+        "HOME": home,
+        "TMPDIR": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "LANG": "C.UTF-8",
+        "LC_ALL": "",
+        "LC_MESSAGES": "",
+        "NO_AT_BRIDGE": "0",
+        "GTK_A11Y": "atk",
+        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        "LIBGL_ALWAYS_SOFTWARE": "1",
+    })
+    recorder = TitleRecorder()
+    process = subprocess.Popen([executable], env=env, cwd=home)
+    window = Window(process, recorder)
+    try:
+        window.find_app()
+        window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title", timeout=40)
+        window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
+
+        # The drive list names each drive's test folder: take ours.
+        def listed():
+            menu = window.element("TestDrive")[0]
+            return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
+        try:
+            window.wait_for("our folder in the drive list", listed, timeout=10)
+        except Failure:
+            if own_file_system:
+                raise
+            raise Skip("no drive tests in a private folder: mounting a tmpfs needs root, and no "
+                       "listed drive uses the home folder")
+        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+
+        # --- Sequential, to its end ---
+        recorder.titles.clear()
+        window.press("Sequential")
+        window.wait_for_title(lambda t: t.startswith("VQX 3 - "), "a running title")
+        window.wait_for("the running look", lambda: buttons_show(window, "Stop"))
+        if window.menu_enabled("File"):
+            raise Failure("the File menu is usable during a run")
+        window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title after Sequential", timeout=30)
+        window.wait_for("the idle look", lambda: buttons_show(window, "idle"))
+        titles = list(recorder.titles)
+        log(f"titles: {titles}")
+        if "VQX 3 - Preparing..." not in titles:
+            raise Failure(f"no 'VQX 3 - Preparing...' among {titles}")
+        passes = [t for t in titles if t.startswith("VQX 3 - ") and t != "VQX 3 - Preparing..."]
+        if len(passes) < 2:
+            raise Failure(f"fewer than two pass titles among {titles}")
+        read = score_value(window.text_of("SequentialRead"))
+        write = score_value(window.text_of("SequentialWrite"))
+        log(f"sequential read {read} MB/s, write {write} MB/s")
+        if not (read > 0 and write > 0):
+            raise Failure(f"scores are not both above zero: {read}, {write}")
+        for other in ["RandomRead512KB", "RandomWrite4KB32QD"]:
+            if score_value(window.text_of(other)) != 0:
+                raise Failure(f"{other} changed on a sequential run")
+        if leftovers(drive, own_file_system):
+            raise Failure(f"the run left {leftovers(drive, own_file_system)} in {drive}")
+        if not window.menu_enabled("File"):
+            raise Failure("the menus are still greyed after the run")
+        screenshot(window, args.screenshots, "idle.png")
+
+        # --- All: closing is refused while it runs; another button stops it ---
+        recorder.titles.clear()
+        window.press("All")
+        window.wait_for("the running look", lambda: buttons_show(window, "Stop"))
+        window.wait_for("the first score of the All run",
+                        lambda: score_value(window.text_of("SequentialRead")) > 0, timeout=20)
+        screenshot(window, args.screenshots, "running.png")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        box = window.wait_for("the refusal to close", lambda: dialog_of(window), timeout=10)
+        log(f"Escape during the run shows a box: {box.name!r}")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        window.wait_for("the box to close", lambda: dialog_of(window) is None, timeout=10)
+        if window.process.poll() is not None:
+            raise Failure("the window closed during a run")
+        window.press("Random4KB")
+        window.wait_for("Stopping...", lambda: "Stopping..." in window.text_of("Message"))
+        if not window.menu_enabled("File"):
+            raise Failure("the menus are not usable again after the stop")
+        window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title after the stop", timeout=30)
+        window.wait_for("the idle look after the stop", lambda: buttons_show(window, "idle"))
+        if "Stopping..." not in window.text_of("Message"):
+            raise Failure("the stopping text did not stay")
+        log(f"titles of the stopped run: {recorder.titles}")
+        if leftovers(drive, own_file_system):
+            raise Failure(f"the stopped run left {leftovers(drive, own_file_system)} in {drive}")
+
+        # --- Test data mode from the File menu ---
+        window.menu_command("File", "Test Mode", "All 0xFF (1 Fill)")
+        window.wait_for_title(lambda t: t == IDLE_TITLE + " <All 0xFF, 1Fill>", "the 0xFF mode title")
+        window.menu_command("File", "Test Mode", "All 0x00 (0 Fill)")
+        window.wait_for_title(lambda t: t == IDLE_TITLE + " <All 0x00, 0Fill>", "the 0x00 mode title")
+        window.menu_command("File", "Test Mode", "Default (Random)")
+        window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title in random mode")
+
+        # --- Help opens the English manual beside the program ---
+        window.menu_command("Help", "Help")
+        expected = os.path.join(program, "manual-en.html")
+        window.wait_for("xdg-open to be asked",
+                        lambda: os.path.exists(xdg_record) and open(xdg_record).read().strip())
+        asked = open(xdg_record).read().strip()
+        if asked != expected:
+            raise Failure(f"xdg-open was asked for {asked!r}, not {expected!r}")
+        if not os.path.exists(expected):
+            raise Failure(f"{expected} is not beside the program")
+
+        # --- Exit ---
+        window.menu_command("File", "Exit")
+        try:
+            code = process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("vqx did not end after File, Exit")
+        if code != 0:
+            raise Failure(f"vqx ended with code {code} after File, Exit")
+        log("closed by File, Exit")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        if own_file_system:
+            subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vqx", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    started = time.time()
+    try:
+        run(args)
+    except Skip as reason:
+        log(f"SKIP: {reason}")
+        return 77
+    except Failure as failure:
+        log(f"FAIL: {failure}")
+        return 1
+    log(f"PASS in {time.time() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,132 @@
+#pragma once
+// A main window over the fake HTML window, with the main page laid out, a
+// settings file in a fresh folder, a fake drive table, a recording document
+// opener and, unless a test says otherwise, a worker starter that only notes
+// what it was asked to start.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/engine.h"
+#include "support/fake_html_window.h"
+#include "ui/quarrim_dlg.h"
+#include "ui/quarrim_dlg_app.h"
+#include "ui/run_services.h"
+
+namespace vqx::ui {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static constexpr uint64_t GB = 1ull << 30;
+
+  void SetUp() override {
+    char name[] = "/tmp/vqx-runctl-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    paths.mainPagePath = (dir / "VqxResource/dialog/Main.html").string();
+    paths.themeFolder = (dir / "VqxResource/theme/").string();
+    paths.langFolder = (dir / "VqxResource/language/").string();
+    paths.themeMenuPos = 2;
+    paths.langMenuPos = 4;
+    paths.exeDir = dir.string() + "/";
+    paths.settingsPath = (dir / "vqx.ini").string();
+    paths.appTitle = "vqx";
+    SetApplicationPaths(&paths);
+    CDHtmlDialogEx::SetWindowFactory(&factory);
+    testing::ResetPageInitialized();
+    savedServices = bench::GetEngineServices();
+
+    drives = {MakeDrive('C', platform::DriveType::Fixed, "/"),
+              MakeDrive('D', platform::DriveType::Removable, "/media/ann/stick")};
+    space["/"] = {500'000'000'000, 300'000'000'000, 290'000'000'000};
+    space["/media/ann/stick"] = {2'013'265'920, 2'013'265'920 - 20'971'520, 1'900'000'000};
+    SetDriveSources([this] { return drives; },
+                    [this](const std::string& path) -> std::optional<platform::DiskSpace> {
+                      auto it = space.find(path);
+                      if (it == space.end()) return std::nullopt;
+                      return it->second;
+                    });
+    SetDocumentOpener([this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    });
+    SetWorkerStarter([this](platform::WorkerEntry entry, void* parameter) {
+      starts.push_back({entry, parameter});
+      return startResult;
+    });
+  }
+
+  void TearDown() override {
+    SetWorkerStarter(nullptr);
+    SetDriveSources(nullptr, nullptr);
+    SetDocumentOpener(nullptr);
+    bench::SetEngineServices(savedServices);
+    CDHtmlDialogEx::SetWindowFactory(nullptr);
+    SetApplicationPaths(nullptr);
+    testing::ResetPageInitialized();
+    std::filesystem::remove_all(dir);
+  }
+
+  static platform::Drive MakeDrive(char letter, platform::DriveType type, std::string location) {
+    platform::Drive drive;
+    drive.letter = letter;
+    drive.type = type;
+    drive.mountPoint = location;
+    drive.testLocation = std::move(location);
+    return drive;
+  }
+
+  static void LayOutMainPage(test::FakeHtmlWindow& w) {
+    w.AddSelect("TestDrive", {"C"}, 0);
+    w.AddSelect("TestNumber", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2);
+    w.AddSelect("TestSize", {"50", "100", "200", "300", "500", "1000", "2000"}, 5);
+    w.AddInput("Comment", "");
+    w.AddElement("Message");
+    for (const char* id : {"All", "Sequential", "Random512KB", "Random4KB", "Random4KB32QD"}) {
+      w.AddElement(id);
+    }
+    for (const char* id : bench::SCORE_NAMES) w.AddElement(id);
+  }
+
+  // The window with its page loaded.
+  test::FakeHtmlWindow& OpenLoaded(CQuarrimDlg& dlg) {
+    EXPECT_TRUE(dlg.InitModal());
+    test::FakeHtmlWindow& w = *factory.Last();
+    LayOutMainPage(w);
+    w.CompleteDocument();
+    return w;
+  }
+
+  // Whether the five top-level menu entries are all enabled (or all greyed).
+  static bool MenuBarEnabled(const test::FakeHtmlWindow& w, bool enabled) {
+    if (!w.menuBar) return false;
+    for (int pos = 0; pos < 5; ++pos) {
+      const platform::MenuItem* item = w.menuBar->ItemAt(pos);
+      if (item == nullptr || item->enabled != enabled) return false;
+    }
+    return true;
+  }
+
+  struct Start {
+    platform::WorkerEntry entry;
+    void* parameter;
+  };
+
+  std::filesystem::path dir;
+  ApplicationPaths paths;
+  test::FakeHtmlWindowFactory factory;
+  bench::EngineServices savedServices;
+  std::vector<platform::Drive> drives;
+  std::map<std::string, platform::DiskSpace> space;
+  std::vector<std::string> opened;
+  std::vector<Start> starts;
+  char fakeThread = 0;
+  platform::WorkerThread* startResult = reinterpret_cast<platform::WorkerThread*>(&fakeThread);
+};
+
+}  // namespace vqx::ui
