@@ -424,6 +424,19 @@ void GtkHtmlWindow::SetElementProperty(const std::string& id, ElementProperty pr
                                        const std::string& text) {
   // The copy follows at once where the outcome is known; the page's answer
   // to the write then replaces it.
+  if (property == ElementProperty::kOuterHtml &&
+      std::find(boundIds_.begin(), boundIds_.end(), id) != boundIds_.end() && HasElement(id)) {
+    // A bound select written whole (the drive list): its options are known now.
+    if (auto shape = ParseSelectHtml(text)) {
+      ElementState& state = values_[id];
+      state.isSelect = true;
+      state.options = std::move(shape->options);
+      state.selectedIndex = shape->selectedIndex;
+      state.value = state.selectedIndex >= 0
+                        ? state.options[static_cast<std::size_t>(state.selectedIndex)]
+                        : "";
+    }
+  }
   auto it = values_.find(id);
   if (it != values_.end()) {
     ElementState& state = it->second;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 
 namespace vqx::platform::gtk {
 namespace {
@@ -214,6 +215,33 @@ std::string BridgeScript(const std::vector<std::string>& boundIds,
 
 std::string DialogStyleSheet() {
   return "html, body { overflow: hidden !important; }\n";
+}
+
+std::optional<SelectShape> ParseSelectHtml(const std::string& html) {
+  static const std::regex select(R"re(^\s*<select\b)re", std::regex::icase);
+  static const std::regex option(R"re(<option\b([^>]*)>)re", std::regex::icase);
+  static const std::regex value(R"re(\bvalue\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re",
+                                std::regex::icase);
+  static const std::regex selected(R"re(\bselected\b)re", std::regex::icase);
+  if (!std::regex_search(html, select)) return std::nullopt;
+  SelectShape shape;
+  int marked = -1;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1].str();
+    std::smatch v;
+    std::string text;
+    if (std::regex_search(attributes, v, value)) {
+      text = v[1].matched ? v[1].str() : v[2].matched ? v[2].str() : v[3].str();
+    }
+    const std::string withoutValue = std::regex_replace(attributes, value, "");
+    if (marked < 0 && std::regex_search(withoutValue, selected)) {
+      marked = static_cast<int>(shape.options.size());
+    }
+    shape.options.push_back(std::move(text));
+  }
+  if (!shape.options.empty()) shape.selectedIndex = marked >= 0 ? marked : 0;
+  return shape;
 }
 
 std::string ApplyWritesScript(const std::vector<PageWrite>& writes) {

@@ -3,6 +3,7 @@
 // them. Plain C++: every text reaches the page as an escaped string literal,
 // never spliced into script source.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct PageWrite {
   std::string name;  // css property for "style"
 };
 std::string OpName(ElementProperty property);
+
+// For HTML that is a whole select element: its options' values and the index
+// the browser selects first (the first option marked "selected", else 0; -1
+// without options). nullopt for other HTML. Lets the window's copy follow an
+// outer-HTML write at once.
+struct SelectShape {
+  std::vector<std::string> options;
+  int selectedIndex = -1;
+};
+std::optional<SelectShape> ParseSelectHtml(const std::string& html);
 
 // Applies the writes in order (missing elements skipped) and evaluates to the
 // page's fresh report.

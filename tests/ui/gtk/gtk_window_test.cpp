@@ -492,6 +492,20 @@ TEST_F(GtkWindowTest, AWorkerPostsTimesAndWaitsOnAMessageBoxInOrder) {
   EXPECT_EQ(timerThread, std::this_thread::get_id());
 }
 
+TEST_F(GtkWindowTest, ABoundSelectWrittenWholeIsReadAtOnce) {
+  dialog->SetElementOuterHtml(
+      "Choice",
+      "<select id=\"Choice\" name=\"Choice\"><option value=\"x\">Ex</option>"
+      "<option value=\"y\" selected>Why</option></select>");
+  dialog->UpdateData(true);  // before the page has even seen the write
+  EXPECT_EQ(dialog->choice, "y");
+  EXPECT_EQ(dialog->choiceIndex, 1);
+  EXPECT_EQ(Eval("document.getElementById('Choice').value"), "y");
+  const auto* state = dialog->Window()->FindElement("Choice");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->options, (std::vector<std::string>{"x", "y"}));
+}
+
 // Last: a picture of the window as the tests left it.
 TEST_F(GtkWindowTest, ZzScreenshot) {
   dialog->SetElementHtmlPadded("Message", "Every element operation reached the page.");
