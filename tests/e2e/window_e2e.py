@@ -318,6 +318,22 @@ def dialog_of(window):
     return None
 
 
+def dialog_text(box):
+    texts = []
+    def walk(node, depth=0):
+        if node is None or depth > 12:
+            return
+        try:
+            if node.getRoleName() == "label" and node.name:
+                texts.append(node.name)
+            for child in node:
+                walk(child, depth + 1)
+        except Exception:
+            return
+    walk(box)
+    return " | ".join(texts)
+
+
 def run(args):
     work = args.work
     home = os.path.join(work, "home")
@@ -416,7 +432,7 @@ def run(args):
         screenshot(window, args.screenshots, "running.png")
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
         box = window.wait_for("the refusal to close", lambda: dialog_of(window), timeout=10)
-        log(f"Escape during the run shows a box: {box.name!r}")
+        log(f"Escape during the run shows a box: {dialog_text(box)!r}")
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
         window.wait_for("the box to close", lambda: dialog_of(window) is None, timeout=10)
         if window.process.poll() is not None:
@@ -432,6 +448,20 @@ def run(args):
         log(f"titles of the stopped run: {recorder.titles}")
         if leftovers(drive, own_file_system):
             raise Failure(f"the stopped run left {leftovers(drive, own_file_system)} in {drive}")
+
+        # --- A test file larger than the drive's free space ---
+        if own_file_system:
+            window.choose_option("TestSize", lambda name: name.strip().startswith("200"))
+            window.press("Sequential")
+            box = window.wait_for("the worker's failure message", lambda: dialog_of(window), timeout=20)
+            log(f"a too large test file is refused in a box: {dialog_text(box)!r}")
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+            window.wait_for("the box to close", lambda: dialog_of(window) is None, timeout=10)
+            window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title after the failure")
+            window.wait_for("the idle look after the failure", lambda: buttons_show(window, "idle"))
+            if leftovers(drive, own_file_system):
+                raise Failure(f"the failed run left {leftovers(drive, own_file_system)} in {drive}")
+            window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
 
         # --- Test data mode from the File menu ---
         window.menu_command("File", "Test Mode", "All 0xFF (1 Fill)")
