@@ -2,7 +2,10 @@
 // yet. The theme, language and zoom steps of the window base classes wait
 // here too. (Run control, the score display, the drive selector, the test
 // data commands, Help and Exit live in their own files.)
+// Until languages can be chosen, the window speaks English: the text lookup
+// and the messages of a failed run already come from English.lang.
 
+#include "platform/ini_file.h"
 #include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
@@ -12,10 +15,15 @@ namespace vqx::ui {
 void CDHtmlMainDialog::InitThemeAndLanguage() {
   currentTheme = "default";
   currentLang = "English";
+  defaultLangPath = langFolder + "English.lang";
+  currentLangPath = defaultLangPath;
 }
 void CDHtmlMainDialog::InitThemeAndLanguageMenus() {}
-std::string CDHtmlDialogEx::GetLangText(const std::string&, const std::string&) const {
-  return {};
+// The current language's text, else the English file's, else empty.
+std::string CDHtmlDialogEx::GetLangText(const std::string& section, const std::string& key) const {
+  std::string text = platform::ReadIniString(currentLangPath, section, key, "");
+  if (text.empty()) text = platform::ReadIniString(defaultLangPath, section, key, "");
+  return text;
 }
 // -1: no zoom applied; zoomFactor keeps its value.
 int CDHtmlDialogEx::ApplyZoom(int32_t) {
@@ -37,7 +45,22 @@ int CQuarrimDlg::SetZoomType(uint32_t, int32_t) {
   return 0;
 }
 
-void CQuarrimDlg::ApplyLanguage(std::string) {}
+// The menus keep the captions they were built with; the messages of a run
+// and the selector tooltips come from the language file.
+void CQuarrimDlg::ApplyLanguage(std::string name) {
+  currentLangPath = langFolder + name + ".lang";
+  msgStopBenchmark.Set(GetLangText("Message", "STOP_BENCHMARK"));
+  msgDiskCapacityError.Set(GetLangText("Message", "DISK_CAPACITY_ERROR"));
+  msgDiskCreateFileError.Set(GetLangText("Message", "DISK_CREATE_FILE_ERROR"));
+  msgDiskWriteError.Set(GetLangText("Message", "DISK_WRITE_ERROR"));
+  msgDiskReadError.Set(GetLangText("Message", "DISK_READ_ERROR"));
+  titleTestDrive = GetLangText("Title", "TEST_DRIVE");
+  titleTestSize = GetLangText("Title", "TEST_SIZE");
+  titleTestNumber = GetLangText("Title", "TEST_NUMBER");
+  SetElementTitle("TestDrive", titleTestDrive);
+  SetElementTitle("TestNumber", titleTestNumber);
+  SetElementTitle("TestSize", titleTestSize);
+}
 void CQuarrimDlg::UpdateZoomMenuCheck() {}
 void CQuarrimDlg::OnLanguageCommand(uint32_t) {}
 

@@ -164,8 +164,9 @@ TEST_F(QuarrimDlgTest, PageReadyShowsTheSizedWindowAndReadsThePage) {
   CQuarrimDlg dlg;
   FakeHtmlWindow& w = Open(dlg);
   w.Element("TestSize")->selectedIndex = 5;
-  w.UserType("Comment", "nvme scratch");
   w.CompleteDocument();
+  w.UserType("Comment", "nvme scratch");
+  dlg.UpdateData(true);
   EXPECT_TRUE(w.visible);
   EXPECT_EQ(dlg.pageShown, 1);
   EXPECT_TRUE(testing::PageInitialized());
@@ -251,6 +252,28 @@ TEST_F(QuarrimDlgTest, EnterAndF5DoNothing) {
   EXPECT_FALSE(w.endCode.has_value());
   EXPECT_TRUE(w.MessageBoxes().empty());
   EXPECT_TRUE(w.visible);
+}
+
+}  // namespace
+}  // namespace vqx::ui
+
+namespace vqx::ui {
+namespace {
+
+// A failed run must say why: the messages come from the language file, with
+// English behind any text the chosen language lacks.
+TEST_F(QuarrimDlgTest, PageReadyTakesTheRunMessagesFromTheLanguageFile) {
+  fs::create_directories(paths.langFolder);
+  std::ofstream(paths.langFolder + "English.lang")
+      << "[Message]\nDISK_CAPACITY_ERROR=Not enough free space.\n"
+         "DISK_READ_ERROR=Read failed.\n[Title]\nTEST_SIZE=Test size\n";
+  CQuarrimDlg dlg;
+  FakeHtmlWindow& w = Open(dlg);
+  w.CompleteDocument();
+  EXPECT_EQ(dlg.msgDiskCapacityError.Get(), "Not enough free space.");
+  EXPECT_EQ(dlg.msgDiskReadError.Get(), "Read failed.");
+  EXPECT_EQ(dlg.msgDiskWriteError.Get(), "");
+  EXPECT_EQ(dlg.titleTestSize, "Test size");
 }
 
 }  // namespace

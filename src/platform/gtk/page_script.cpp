@@ -39,8 +39,8 @@ std::size_t Utf8Length(const std::string& text, std::size_t i, uint32_t& cp) {
 }
 
 void AppendEscape(std::string& out, uint32_t unit) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit & 0xFFFFu));
   out += buffer;
 }
 
