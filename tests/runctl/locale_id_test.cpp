@@ -14,36 +14,32 @@ struct LocaleCase {
   uint32_t id;
 };
 
-class LocaleIdTest : public ::testing::TestWithParam<LocaleCase> {};
-
-TEST_P(LocaleIdTest, MapsPosixNames) {
-  const LocaleCase& c = GetParam();
-  EXPECT_EQ(LocaleIdFromPosix(c.lcAll, c.lcMessages, c.lang), c.id)
-      << "LC_ALL=" << c.lcAll << " LC_MESSAGES=" << c.lcMessages << " LANG=" << c.lang;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, LocaleIdTest,
-    ::testing::Values(
-        LocaleCase{"", "", "ja_JP.UTF-8", 0x0411}, LocaleCase{"", "", "de_DE.UTF-8", 0x0407},
-        LocaleCase{"", "", "en_US.UTF-8", 0x0409}, LocaleCase{"", "", "en_GB.UTF-8", 0x0809},
-        LocaleCase{"", "", "fr_FR.UTF-8", 0x040C}, LocaleCase{"", "", "zh_CN.UTF-8", 0x0804},
-        LocaleCase{"", "", "zh_TW.UTF-8", 0x0404}, LocaleCase{"", "", "ko_KR.UTF-8", 0x0412},
-        LocaleCase{"", "", "es_ES.UTF-8", 0x0C0A}, LocaleCase{"", "", "it_IT.UTF-8", 0x0410},
-        LocaleCase{"", "", "pt_BR.UTF-8", 0x0416}, LocaleCase{"", "", "ru_RU.UTF-8", 0x0419},
-        LocaleCase{"", "", "de_AT@euro", 0x0C07}, LocaleCase{"", "", "ja_JP.eucJP", 0x0411},
-        LocaleCase{"", "", "ja", 0x0411}, LocaleCase{"", "", "de_XX.UTF-8", 0x0407},
-        LocaleCase{"", "", "fr", 0x040C}, LocaleCase{"", "", "es", 0x040A},
-        LocaleCase{"", "", "sr", 0x281A}, LocaleCase{"", "", "hr", 0x041A},
-        LocaleCase{"", "", "JA_jp.utf8", 0x0411},
+TEST(LocaleIdTest, MapsPosixNames) {
+  const LocaleCase cases[] = {
+      LocaleCase{"", "", "ja_JP.UTF-8", 0x0411}, LocaleCase{"", "", "de_DE.UTF-8", 0x0407},
+      LocaleCase{"", "", "en_US.UTF-8", 0x0409}, LocaleCase{"", "", "en_GB.UTF-8", 0x0809},
+      LocaleCase{"", "", "fr_FR.UTF-8", 0x040C}, LocaleCase{"", "", "zh_CN.UTF-8", 0x0804},
+      LocaleCase{"", "", "zh_TW.UTF-8", 0x0404}, LocaleCase{"", "", "ko_KR.UTF-8", 0x0412},
+      LocaleCase{"", "", "es_ES.UTF-8", 0x0C0A}, LocaleCase{"", "", "it_IT.UTF-8", 0x0410},
+      LocaleCase{"", "", "pt_BR.UTF-8", 0x0416}, LocaleCase{"", "", "ru_RU.UTF-8", 0x0419},
+      LocaleCase{"", "", "de_AT@euro", 0x0C07}, LocaleCase{"", "", "ja_JP.eucJP", 0x0411},
+      LocaleCase{"", "", "ja", 0x0411}, LocaleCase{"", "", "de_XX.UTF-8", 0x0407},
+      LocaleCase{"", "", "fr", 0x040C}, LocaleCase{"", "", "es", 0x040A},
+      LocaleCase{"", "", "sr", 0x281A}, LocaleCase{"", "", "hr", 0x041A},
+      LocaleCase{"", "", "JA_jp.utf8", 0x0411},
         // Unknown languages and the neutral locales fall back to US English.
-        LocaleCase{"", "", "xx_YY.UTF-8", 0x0409}, LocaleCase{"", "", "C", 0x0409},
-        LocaleCase{"", "", "C.UTF-8", 0x0409}, LocaleCase{"", "", "POSIX", 0x0409},
-        LocaleCase{"", "", "", 0x0409},
+      LocaleCase{"", "", "xx_YY.UTF-8", 0x0409}, LocaleCase{"", "", "C", 0x0409},
+      LocaleCase{"", "", "C.UTF-8", 0x0409}, LocaleCase{"", "", "POSIX", 0x0409},
+      LocaleCase{"", "", "", 0x0409},
         // LC_ALL, then LC_MESSAGES, then LANG.
-        LocaleCase{"ja_JP.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", 0x0411},
-        LocaleCase{"", "de_DE.UTF-8", "ja_JP.UTF-8", 0x0407},
-        LocaleCase{"C", "", "ja_JP.UTF-8", 0x0409}));
+      LocaleCase{"ja_JP.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", 0x0411},
+      LocaleCase{"", "de_DE.UTF-8", "ja_JP.UTF-8", 0x0407},
+      LocaleCase{"C", "", "ja_JP.UTF-8", 0x0409}};
+  for (const LocaleCase& c : cases) {
+    EXPECT_EQ(LocaleIdFromPosix(c.lcAll, c.lcMessages, c.lang), c.id)
+        << "LC_ALL=" << c.lcAll << " LC_MESSAGES=" << c.lcMessages << " LANG=" << c.lang;
+  }
+}
 
 TEST(UserDefaultLocaleIdTest, ReadsTheEnvironment) {
   const char* saved[3];
