@@ -6,10 +6,12 @@
 #include "app/quarrim_app.h"
 #include "app/startup_services.h"
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/termination_signals.h"
 #include "platform/gtk/webkit_version.h"
 #include "sysinfo/engine_version_source.h"
 #include "sysinfo/version.h"
 #include "ui/html_dialog_ex.h"
+#include "ui/quarrim_dlg.h"
 
 int main(int argc, char** argv) {
   if (!vqx::platform::gtk::InitGtk(&argc, &argv)) {
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
   const std::unique_ptr<vqx::platform::HtmlWindowFactory> windows =
       vqx::platform::gtk::MakeHtmlWindowFactory();
   vqx::ui::CDHtmlDialogEx::SetWindowFactory(windows.get());
+
+  // A signal ends the program like the close box would, stopping a run first
+  // so that its test file does not stay behind.
+  vqx::platform::gtk::OnTerminationSignal([] { vqx::ui::CQuarrimDlg::EndSession(); });
 
   vqx::app::CQuarrimApp app;
   vqx::app::SystemStartup system;

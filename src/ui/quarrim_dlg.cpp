@@ -38,10 +38,11 @@ CQuarrimDlg::CQuarrimDlg()
   settingsPath = CurrentApplicationPaths().settingsPath;
 }
 
-CQuarrimDlg::~CQuarrimDlg() = default;
+CQuarrimDlg::~CQuarrimDlg() { RegisterSessionWindow(false); }
 
 bool CQuarrimDlg::OnInitDialog() {
   CDHtmlMainDialog::OnInitDialog();  // the HTML view and accelerator table 136
+  RegisterSessionWindow(true);
   SetMenu(LoadMainMenu());
 
   testDriveIndex = 0;

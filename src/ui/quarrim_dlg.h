@@ -110,6 +110,12 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // A command in the language range (LANGUAGE_COMMAND_BASE + index).
   void OnLanguageCommand(uint32_t command);
 
+  // --- Ending from outside (a signal) ---
+  // Asks the open main window to end: at once when idle, else after the run
+  // has been stopped and has cleaned up.
+  static void EndSession();
+  void OnEndSession();
+
   // --- Framework hooks (public so that the application and tests can drive them) ---
   bool OnInitDialog() override;
   void OnDocumentComplete(const std::string& url) override;
@@ -123,6 +129,9 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   bool OnCommand(uint32_t command) override;
 
  private:
+  void RegisterSessionWindow(bool open);
+  void EndWhenWorkerGone();
+
   MainBenchWindow benchWindow_;
 };
 
