@@ -2,6 +2,8 @@
 // The two backends of AsyncFile and the choice between them.
 //
 // Shared behaviour:
+// - One thread uses a file: the one that opened it (the io_uring backend sets
+//   its ring up for that thread alone).
 // - Submit* only queues; queued requests reach the kernel (or the pool) at the
 //   start of the next WaitAlertable, together with the wait itself.
 // - Completion routines run inside WaitAlertable on the calling thread. Before

@@ -36,8 +36,18 @@ class UringFile final : public AsyncFile {
     }
   }
   // Sets the ring up; returns 0 or a negative errno.
+  //
+  // The thread that opens the file is its only issuer (SINGLE_ISSUER), and
+  // completions are posted only when that thread waits (DEFER_TASKRUN): the
+  // kernel's write worker then queues each finished write for the next wait
+  // instead of interrupting the thread with task work, and wakes it only when
+  // the completion it waits for is there. Kernels before 6.1 refuse these
+  // flags; the ring is then set up without them.
   int Init() {
-    const int rc = io_uring_queue_init(kMaxOutstanding, &ring_, 0);
+    io_uring_params params{};
+    params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+    int rc = io_uring_queue_init_params(kMaxOutstanding, &ring_, &params);
+    if (rc == -EINVAL) rc = io_uring_queue_init(kMaxOutstanding, &ring_, 0);
     ready_ = rc == 0;
     return rc;
   }
