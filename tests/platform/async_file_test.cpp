@@ -299,6 +299,32 @@ TEST_P(AsyncFileTest, WritesReachTheFileAndReadBack) {
   EXPECT_EQ(memcmp(bytes.data() + 5 * kBlock, out[1].data(), kBlock), 0);
 }
 
+// Writes to one file run one at a time in both backends; reads queued between
+// and behind them must still all be served, in one hand-over.
+TEST_P(AsyncFileTest, ReadsAndWritesQueuedTogetherAllComplete) {
+  std::vector<AsyncRequest> requests(kDepth);
+  std::vector<std::vector<uint32_t>> data(kDepth);
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    const bool write = i % 3 != 2;
+    data[i].assign(kBlock / 4, write ? 0x5A000000u + i : 0u);
+    requests[i].offset = static_cast<uint64_t>(i) * 2 * kBlock;
+    requests[i].user = &harness_;
+    ASSERT_TRUE(write ? file_->SubmitWrite(data[i].data(), kBlock, &requests[i], &Record)
+                      : file_->SubmitRead(data[i].data(), kBlock, &requests[i], &Record));
+  }
+  ASSERT_TRUE(WaitFor(kDepth));
+  for (const Seen& s : harness_.seen) EXPECT_EQ(s.bytes, kBlock);
+  for (uint32_t i = 2; i < kDepth; i += 3) {
+    EXPECT_EQ(data[i], std::vector<uint32_t>(kBlock / 4, i * 2)) << i;  // untouched blocks
+  }
+  ASSERT_TRUE(file_->Close());
+  const std::string bytes = testing::ReadWholeFile(path_);
+  ASSERT_EQ(bytes.size(), kBlocks * kBlock);
+  for (uint32_t i = 0; i < kDepth; i += 3) {
+    EXPECT_EQ(memcmp(bytes.data() + i * 2 * kBlock, data[i].data(), kBlock), 0) << i;
+  }
+}
+
 TEST_P(AsyncFileTest, CloseWithRequestsInFlightDrainsWithoutRunningRoutines) {
   std::vector<AsyncRequest> requests(kDepth);
   std::vector<char> buffer(kBlock);

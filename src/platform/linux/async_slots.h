@@ -44,6 +44,7 @@ class AsyncSlotTable {
     free_.push_back(index);
   }
   AsyncSlot& operator[](unsigned index) { return slots_[index]; }
+  const AsyncSlot& operator[](unsigned index) const { return slots_[index]; }
   unsigned Capacity() const { return static_cast<unsigned>(slots_.size()); }
   unsigned Outstanding() const { return Capacity() - static_cast<unsigned>(free_.size()); }
 

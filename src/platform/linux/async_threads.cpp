@@ -32,6 +32,7 @@ class FixedQueue {
     items_[(head_ + count_) % items_.size()] = item;
     ++count_;
   }
+  const T& Front() const { return items_[head_]; }
   T Pop() {
     T item = items_[head_];
     head_ = (head_ + 1) % items_.size();
@@ -203,18 +204,27 @@ class ThreadPoolFile final : public AsyncFile {
     }
   }
 
+  // A write waits while another one is in progress: buffered writes to one file
+  // take the inode's lock one at a time anyway, and threads that queue for it
+  // spin on it first, which cost several times the writes themselves. io_uring
+  // runs buffered writes to one file one after the other too.
+  bool CanTakeWork() const { return !work_.Empty() && !(writing_ && slots_[work_.Front()].write); }
+
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      workCv_.wait(lock, [this] { return stop_ || !work_.Empty(); });
+      workCv_.wait(lock, [this] { return stop_ || CanTakeWork(); });
       if (stop_) return;
       const unsigned index = work_.Pop();
       const AsyncSlot job = slots_[index];  // written before it was queued, under this lock
       ++busy_;
+      if (job.write) writing_ = true;
+      if (CanTakeWork()) workCv_.notify_one();
       lock.unlock();
       const int64_t result = Transfer(fd_, job);
       lock.lock();
       --busy_;
+      if (job.write) writing_ = false;
       finished_.Push(Finished{index, result});
       doneCv_.notify_all();
     }
@@ -231,6 +241,7 @@ class ThreadPoolFile final : public AsyncFile {
   FixedQueue<Finished> finished_;  // guarded by mutex_
   unsigned busy_ = 0;              // guarded by mutex_
   bool stop_ = false;              // guarded by mutex_
+  bool writing_ = false;           // guarded by mutex_: a thread is writing
   std::vector<std::thread> threads_;
   uint32_t lastError_ = 0;
 };
