@@ -2,12 +2,34 @@
 # Each of the eight measurements of vqx-cli against the equivalent fio job, on
 # the same file system and a cached test file of the same size. Prints a table;
 # asserts nothing.
+#
+# What makes a fio job the equivalent of a vqx-cli test:
+# - Each test group (seq, 512k, 4k, 4kqd32) runs on a test file laid out just
+#   before it with 1 MiB writes of random bytes, as vqx-cli lays out its own for
+#   every run. How a file entered the page cache matters: recent kernels (seen
+#   on 6.18) let ext4 cache a file written in 1 MiB blocks in large folios, and
+#   a 4 KB write into a large folio costs several times what it costs in a
+#   small one (measured: about 5x for a 1 GB file), so a file that was evicted
+#   and came back in 4 KB pieces is not comparable with a freshly laid out one.
+# - Like vqx-cli's unscored first pass, a first fio run of each job is not
+#   scored (for the write jobs, its flush also writes the new file back).
+# - Random positions are drawn anew for every request, repeats allowed
+#   (--norandommap), and differ from run to run (--randrepeat=0), as vqx-cli's
+#   generator does; fio's default random map instead writes every block once
+#   per cycle, so its final flush finds the whole file dirty and writes it as
+#   one sequential stream, which is quicker than the scattered flush of
+#   independently drawn positions.
+# - Buffered, no cache invalidation, time based with the same pass length,
+#   --end_fsync=1 for the writes (the flush is inside the measured time for
+#   both), psync at queue depth 1 and io_uring at queue depth 32.
 # Usage: scripts/bench-all.sh [FOLDER] [SIZE_MB]
 #   FOLDER   where the test files go (default: a new temporary folder in the
 #            current folder); removed again at the end
 #   SIZE_MB  test file size (default 1024)
 # Environment: VQX_BUILD_DIR (default build), PASS_MS (default 6000),
 #   PASSES (default 3: vqx-cli keeps its best pass, fio the best of as many runs).
+# The load average is printed before each group: other work on the machine
+# moves these figures by tens of percent.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VQX_BUILD_DIR:-$root/build}
@@ -32,13 +54,13 @@ else
 fi
 trap 'rm -rf "$work"' EXIT
 
-need_mb=$((size * 2 + 512))
+need_mb=$((size + 512))  # one test file at a time
 avail_mem_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
 avail_disk_mb=$(df -Pm "$work" | awk 'NR == 2 {print $4}')
 echo "Folder: $work ($(df -PT "$work" | awk 'NR == 2 {print $2}'))"
 echo "Test size: $size MB; pass: $pass_ms ms; passes: $passes; memory available: $avail_mem_mb MB; disk available: $avail_disk_mb MB; needed: $need_mb MB each"
 if ((avail_mem_mb < need_mb)); then
-  echo "Not enough free memory to keep both test files cached." >&2
+  echo "Not enough free memory to keep the test file cached." >&2
   exit 1
 fi
 if ((avail_disk_mb < need_mb)); then
@@ -47,32 +69,17 @@ if ((avail_disk_mb < need_mb)); then
 fi
 echo "fio: $(fio --version)"
 
-# fio's file: laid out once with the same size and random fill, then cached.
 fio_file=$work/fio-test.bin
-dd if=/dev/urandom of="$fio_file" bs=1M count="$size" status=none
-cat "$fio_file" >/dev/null
 
-# Each run scores its own two slots; the other six stay 0 and are skipped.
-declare -A vqx
-for run in "seq SequentialRead SequentialWrite" "512k RandomRead512KB RandomWrite512KB" \
-           "4k RandomRead4KB RandomWrite4KB" "4kqd32 RandomRead4KB32QD RandomWrite4KB32QD"; do
-  read -r test read_name write_name <<<"$run"
-  echo "vqx-cli --test $test ..."
-  json=$("$cli" --test "$test" --size "$size" --passes "$passes" --pass-ms "$pass_ms" \
-         --dir "$work" --json)
-  for name in "$read_name" "$write_name"; do
-    vqx[$name]=$(python3 -c 'import json, sys; print("%.1f" % json.load(sys.stdin)["scores"][sys.argv[1]])' \
-                 "$name" <<<"$json")
-  done
-done
-
-# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs. The I/O buffer is
-# an anonymous mapping (--mem=mmap), the kind vqx-cli reads into and writes from;
-# fio's default malloc buffer copies out of the page cache several times slower.
+# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs after one unscored
+# run; the runs are printed to stderr. The I/O buffer is an anonymous mapping
+# (--mem=mmap), the kind vqx-cli reads into and writes from; fio's default
+# malloc buffer copies out of the page cache several times slower.
 fio_rate() {
-  local rw=$2 bs=$3 engine=$4 depth=$5 best=0 rate extra=()
+  local rw=$2 bs=$3 engine=$4 depth=$5 best=0 rate runs="" extra=()
   [[ $rw == write || $rw == randwrite ]] && extra+=(--end_fsync=1)
-  for ((i = 0; i < passes; i++)); do
+  [[ $rw == rand* ]] && extra+=(--norandommap --randrepeat=0)
+  for ((i = 0; i <= passes; i++)); do
     rate=$(fio --name="$1" --filename="$fio_file" --size="${size}M" --rw="$rw" --bs="$bs" \
              --ioengine="$engine" --iodepth="$depth" --direct=0 --invalidate=0 \
              --time_based --runtime="${pass_ms}ms" --mem=mmap "${extra[@]}" \
@@ -81,32 +88,49 @@ fio_rate() {
 import json, sys
 job = json.load(sys.stdin)["jobs"][0]
 print("%.1f" % ((job["read"]["bw_bytes"] + job["write"]["bw_bytes"]) / 1e6))') || rate=0
+    if ((i == 0)); then
+      runs="(warm-up $rate)"
+      continue
+    fi
+    runs="$runs $rate"
     best=$(awk -v a="$best" -v b="$rate" 'BEGIN {print (b > a) ? b : a}')
   done
+  echo "  fio $1:$runs" >&2
   echo "$best"
 }
 
-declare -A fio_mb
-jobs=(
-  "SequentialRead read 1M psync 1"
-  "SequentialWrite write 1M psync 1"
-  "RandomRead512KB randread 512k psync 1"
-  "RandomWrite512KB randwrite 512k psync 1"
-  "RandomRead4KB randread 4k psync 1"
-  "RandomWrite4KB randwrite 4k psync 1"
-  "RandomRead4KB32QD randread 4k io_uring 32"
-  "RandomWrite4KB32QD randwrite 4k io_uring 32"
+# One group per vqx-cli run: its test, its two scores and the fio jobs for them.
+groups=(
+  "seq    SequentialRead    read     SequentialWrite    write     1M   psync    1"
+  "512k   RandomRead512KB   randread RandomWrite512KB   randwrite 512k psync    1"
+  "4k     RandomRead4KB     randread RandomWrite4KB     randwrite 4k   psync    1"
+  "4kqd32 RandomRead4KB32QD randread RandomWrite4KB32QD randwrite 4k   io_uring 32"
 )
-for job in "${jobs[@]}"; do
-  read -r name rw bs engine depth <<<"$job"
-  echo "fio $name ..."
-  fio_mb[$name]=$(fio_rate "$name" "$rw" "$bs" "$engine" "$depth")
+declare -A vqx fio_mb
+names=()
+for group in "${groups[@]}"; do
+  read -r test read_name read_rw write_name write_rw bs engine depth <<<"$group"
+  names+=("$read_name" "$write_name")
+  echo "load:$(uptime | sed 's/.*load average://')"
+  # Each run scores its own two slots; the other six stay 0 and are skipped.
+  echo "vqx-cli --test $test ..."
+  json=$("$cli" --test "$test" --size "$size" --passes "$passes" --pass-ms "$pass_ms" \
+         --dir "$work" --json)
+  for name in "$read_name" "$write_name"; do
+    vqx[$name]=$(python3 -c 'import json, sys; print("%.1f" % json.load(sys.stdin)["scores"][sys.argv[1]])' \
+                 "$name" <<<"$json")
+  done
+  echo "fio $read_name, $write_name ..."
+  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" status=none
+  fio_mb[$read_name]=$(fio_rate "$read_name" "$read_rw" "$bs" "$engine" "$depth")
+  fio_mb[$write_name]=$(fio_rate "$write_name" "$write_rw" "$bs" "$engine" "$depth")
+  rm -f "$fio_file"
 done
+echo "load:$(uptime | sed 's/.*load average://')"
 
 echo
 printf '%-20s %16s %12s %8s\n' "Test" "vqx-cli (MB/s)" "fio (MB/s)" "ratio"
-for job in "${jobs[@]}"; do
-  read -r name _ <<<"$job"
+for name in "${names[@]}"; do
   printf '%-20s %16s %12s %8s\n' "$name" "${vqx[$name]}" "${fio_mb[$name]}" \
     "$(awk -v a="${vqx[$name]}" -v b="${fio_mb[$name]}" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "n/a"}')"
 done
