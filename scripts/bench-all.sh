@@ -32,41 +32,15 @@
 # moves these figures by tens of percent.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VQX_BUILD_DIR:-$root/build}
-[[ $build = /* ]] || build=$root/$build
-cli=$build/vqx-cli
 size=${2:-1024}
 pass_ms=${PASS_MS:-6000}
 passes=${PASSES:-3}
+need_mb=$((size + 512))  # one test file at a time
+name=vqx-bench-all
 
 command -v fio >/dev/null || bash "$root/scripts/setup.sh" --bench
-if [[ ! -x $cli ]]; then
-  echo "Building vqx-cli in $build"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target vqx-cli -j"$(nproc)" >/dev/null
-fi
-
-if [[ -n ${1:-} ]]; then
-  mkdir -p "$1"
-  work=$(mktemp -d "$(cd "$1" && pwd)/vqx-bench-all.XXXXXX")
-else
-  work=$(mktemp -d "$PWD/vqx-bench-all.XXXXXX")
-fi
-trap 'rm -rf "$work"' EXIT
-
-need_mb=$((size + 512))  # one test file at a time
-avail_mem_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
-avail_disk_mb=$(df -Pm "$work" | awk 'NR == 2 {print $4}')
-echo "Folder: $work ($(df -PT "$work" | awk 'NR == 2 {print $2}'))"
-echo "Test size: $size MB; pass: $pass_ms ms; passes: $passes; memory available: $avail_mem_mb MB; disk available: $avail_disk_mb MB; needed: $need_mb MB each"
-if ((avail_mem_mb < need_mb)); then
-  echo "Not enough free memory to keep the test file cached." >&2
-  exit 1
-fi
-if ((avail_disk_mb < need_mb)); then
-  echo "Not enough free disk space for the test files." >&2
-  exit 1
-fi
+source "$root/scripts/bench-common.sh"
+echo "Pass: $pass_ms ms; passes: $passes"
 echo "fio: $(fio --version)"
 
 fio_file=$work/fio-test.bin

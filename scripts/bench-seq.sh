@@ -8,40 +8,12 @@
 # Environment: VQX_BUILD_DIR (default build), DD_RUNS (default 5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VQX_BUILD_DIR:-$root/build}
-[[ $build = /* ]] || build=$root/$build
-cli=$build/vqx-cli
 size=${2:-1024}
 dd_runs=${DD_RUNS:-5}
+need_mb=$((size * 2 + 512))  # both files stay cached
+name=vqx-bench-seq
 
-if [[ ! -x $cli ]]; then
-  echo "Building vqx-cli in $build"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target vqx-cli -j"$(nproc)" >/dev/null
-fi
-
-if [[ -n ${1:-} ]]; then
-  mkdir -p "$1"
-  work=$(mktemp -d "$(cd "$1" && pwd)/vqx-bench-seq.XXXXXX")
-else
-  work=$(mktemp -d "$PWD/vqx-bench-seq.XXXXXX")
-fi
-trap 'rm -rf "$work"' EXIT
-
-# Both files must stay in the page cache, and both must fit on the disk.
-need_mb=$((size * 2 + 512))
-avail_mem_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
-avail_disk_mb=$(df -Pm "$work" | awk 'NR == 2 {print $4}')
-echo "Folder: $work ($(df -PT "$work" | awk 'NR == 2 {print $2}'))"
-echo "Test size: $size MB; memory available: $avail_mem_mb MB; disk available: $avail_disk_mb MB; needed: $need_mb MB each"
-if ((avail_mem_mb < need_mb)); then
-  echo "Not enough free memory to keep both test files cached." >&2
-  exit 1
-fi
-if ((avail_disk_mb < need_mb)); then
-  echo "Not enough free disk space for the test files." >&2
-  exit 1
-fi
+source "$root/scripts/bench-common.sh"
 
 file=$work/dd-test.bin
 dd if=/dev/urandom of="$file" bs=1M count="$size" status=none
