@@ -43,8 +43,8 @@ class RandomDirection final : public detail::Direction {
     do {
       for (uint32_t i = 0; i < batch; ++i) {
         const uint64_t position = (NextRandom() % blocks) * blockBytes;
-        const bool ok = file->Seek(position) && (isWrite_ ? file->Write(buffer, blockBytes)
-                                                          : file->Read(buffer, blockBytes));
+        const bool ok = isWrite_ ? file->WriteAt(buffer, blockBytes, position)
+                                 : file->ReadAt(buffer, blockBytes, position);
         if (!ok) {
           if (isWrite_) file->Flush();
           file->Close();

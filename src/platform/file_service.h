@@ -33,6 +33,10 @@ class File {
   virtual bool Write(const void* buffer, uint32_t bytes) = 0;
   // Absolute position from the start of the file.
   virtual bool Seek(uint64_t offset) = 0;
+  // A position move and a transfer in one: exactly `bytes` at `offset`
+  // (positioned I/O). The current position is not used.
+  virtual bool ReadAt(void* buffer, uint32_t bytes, uint64_t offset) = 0;
+  virtual bool WriteAt(const void* buffer, uint32_t bytes, uint64_t offset) = 0;
   // Returns when the written data have reached the device (fsync).
   virtual bool Flush() = 0;
   // Closes the descriptor; later calls fail. The destructor closes silently.

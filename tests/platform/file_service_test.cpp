@@ -123,6 +123,27 @@ TEST_F(FileServiceTest, WholeBlockTransfersAtAbsolutePositions) {
   EXPECT_FALSE(again->Seek(UINT64_MAX));
 }
 
+TEST_F(FileServiceTest, PositionedTransfersLeaveThePositionAlone) {
+  const std::string path = dir_ / "t.tmp";
+  auto file = Files().Open(path, OpenMode::CreateNew, AccessHint::Random);
+  ASSERT_NE(file, nullptr);
+  std::vector<char> block(8192);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 13);
+  ASSERT_TRUE(file->Write(block.data(), 8192));
+  ASSERT_TRUE(file->WriteAt(block.data() + 100, 4096, 4096));
+  std::vector<char> in(4096);
+  ASSERT_TRUE(file->ReadAt(in.data(), 4096, 4096));
+  EXPECT_EQ(memcmp(in.data(), block.data() + 100, 4096), 0);
+  // The current position is still the end of the first write.
+  ASSERT_TRUE(file->Write(block.data(), 10));
+  ASSERT_TRUE(file->ReadAt(in.data(), 10, 8192));
+  EXPECT_EQ(memcmp(in.data(), block.data(), 10), 0);
+  // Past the end, or beyond what a file offset can hold, is a failure.
+  EXPECT_FALSE(file->ReadAt(in.data(), 4096, 8192 + 10 - 100));
+  EXPECT_FALSE(file->ReadAt(in.data(), 1, UINT64_MAX));
+  EXPECT_FALSE(file->WriteAt(in.data(), 1, UINT64_MAX));
+}
+
 TEST_F(FileServiceTest, AFullDiskFailsTheWrite) {
   const std::string path = dir_ / "t.tmp";
   auto file = Files().Open(path, OpenMode::CreateNew, AccessHint::Sequential);

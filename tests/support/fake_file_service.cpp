@@ -49,6 +49,13 @@ class FakeFile final : public platform::File {
     position_ = offset;
     return true;
   }
+  // A position move and a transfer: fails like either of them.
+  bool ReadAt(void* buffer, uint32_t bytes, uint64_t offset) override {
+    return Seek(offset) && Read(buffer, bytes);
+  }
+  bool WriteAt(const void* buffer, uint32_t bytes, uint64_t offset) override {
+    return Seek(offset) && Write(buffer, bytes);
+  }
   bool Flush() override {
     service_.journal.push_back("flush");
     if (closed_ || Hit(service_.calls.flush, service_.fail.flush)) return false;

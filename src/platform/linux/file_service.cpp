@@ -34,8 +34,16 @@ class PosixFile final : public File {
     return fd_ >= 0 && linux_detail::WriteFully(fd_, buffer, bytes);
   }
   bool Seek(uint64_t offset) override {
-    if (fd_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    if (fd_ < 0 || !FitsOffset(offset)) return false;
     return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  }
+  bool ReadAt(void* buffer, uint32_t bytes, uint64_t offset) override {
+    return fd_ >= 0 && FitsOffset(offset) &&
+           linux_detail::ReadFully(fd_, buffer, bytes, static_cast<int64_t>(offset));
+  }
+  bool WriteAt(const void* buffer, uint32_t bytes, uint64_t offset) override {
+    return fd_ >= 0 && FitsOffset(offset) &&
+           linux_detail::WriteFully(fd_, buffer, bytes, static_cast<int64_t>(offset));
   }
   bool Flush() override { return fd_ >= 0 && fsync(fd_) == 0; }
   bool Close() override {
@@ -46,6 +54,10 @@ class PosixFile final : public File {
   }
 
  private:
+  static bool FitsOffset(uint64_t offset) {
+    return offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  }
+
   int fd_;
 };
 

@@ -31,22 +31,23 @@ int OpenForBenchmark(const std::string& path, OpenMode mode) {
   return fd;
 }
 
-bool ReadFully(int fd, void* buffer, std::size_t bytes) {
+bool ReadFully(int fd, void* buffer, std::size_t bytes, int64_t offset) {
   auto* at = static_cast<char*>(buffer);
   while (bytes > 0) {
-    const ssize_t n = read(fd, at, bytes);
+    const ssize_t n = offset < 0 ? read(fd, at, bytes) : pread(fd, at, bytes, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // error, or the end of the file before the block was full
     at += n;
     bytes -= static_cast<std::size_t>(n);
+    if (offset >= 0) offset += n;
   }
   return true;
 }
 
-bool WriteFully(int fd, const void* buffer, std::size_t bytes) {
+bool WriteFully(int fd, const void* buffer, std::size_t bytes, int64_t offset) {
   const auto* at = static_cast<const char*>(buffer);
   while (bytes > 0) {
-    const ssize_t n = write(fd, at, bytes);
+    const ssize_t n = offset < 0 ? write(fd, at, bytes) : pwrite(fd, at, bytes, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -54,6 +55,7 @@ bool WriteFully(int fd, const void* buffer, std::size_t bytes) {
     }
     at += n;
     bytes -= static_cast<std::size_t>(n);
+    if (offset >= 0) offset += n;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // Opening files the way every service of this folder does: through the page
 // cache, close-on-exec, never following a symlink in the last component.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_service.h"
@@ -12,9 +13,11 @@ namespace vqx::platform::linux_detail {
 // anything that is not a regular file (errno EINVAL), without blocking on it.
 int OpenForBenchmark(const std::string& path, OpenMode mode);
 
-// Reads or writes exactly `bytes` at the current position, retrying after
-// EINTR and short transfers. Reaching the end of the file early is a failure.
-bool ReadFully(int fd, void* buffer, std::size_t bytes);
-bool WriteFully(int fd, const void* buffer, std::size_t bytes);
+// Reads or writes exactly `bytes`, retrying after EINTR and short transfers:
+// at the current position when `offset` is negative (which then advances),
+// else at that byte offset (pread/pwrite; the position stays). Reaching the
+// end of the file early is a failure.
+bool ReadFully(int fd, void* buffer, std::size_t bytes, int64_t offset = -1);
+bool WriteFully(int fd, const void* buffer, std::size_t bytes, int64_t offset = -1);
 
 }  // namespace vqx::platform::linux_detail
