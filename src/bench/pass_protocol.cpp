@@ -7,6 +7,12 @@
 
 namespace vqx::bench::detail {
 
+PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text) {
+  if (isWrite) file.Flush();
+  file.Close();
+  return {text};
+}
+
 double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elapsedMs) {
   // A pass always lasts at least the pass length; a clock that did not move
   // must not turn into an infinite rate.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/benchmark_context.h"
+#include "platform/file_service.h"
 
 namespace vqx::bench::detail {
 
@@ -26,6 +27,10 @@ class Direction {
   virtual PassResult RunPass(BenchmarkContext& context) = 0;
   virtual uint32_t BytesPerOperation() const = 0;
 };
+
+// Ends a pass whose transfer failed: a write pass is flushed before the
+// close, so the file is on the device when the failure is shown.
+PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text);
 
 // MB/s of `operations` transfers of `bytesPerOperation` in `elapsedMs`.
 double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elapsedMs);

@@ -45,11 +45,7 @@ class RandomDirection final : public detail::Direction {
         const uint64_t position = (NextRandom() % blocks) * blockBytes;
         const bool ok = isWrite_ ? file->WriteAt(buffer, blockBytes, position)
                                  : file->ReadAt(buffer, blockBytes, position);
-        if (!ok) {
-          if (isWrite_) file->Flush();
-          file->Close();
-          return {failText};
-        }
+        if (!ok) return detail::FailedPass(*file, isWrite_, failText);
         ++operations;
       }
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);

@@ -34,19 +34,11 @@ class SequentialDirection final : public detail::Direction {
     do {
       for (uint64_t block = 0; block < blockCount; ++block) {
         const bool ok = isWrite_ ? file->Write(buffer, blockSize) : file->Read(buffer, blockSize);
-        if (!ok) {
-          if (isWrite_) file->Flush();
-          file->Close();
-          return {failText};
-        }
+        if (!ok) return detail::FailedPass(*file, isWrite_, failText);
         ++operations;
       }
       // A failed rewind would read past the end or grow the file.
-      if (!file->Seek(0)) {
-        if (isWrite_) file->Flush();
-        file->Close();
-        return {failText};
-      }
+      if (!file->Seek(0)) return detail::FailedPass(*file, isWrite_, failText);
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);
     const bool flushed = !isWrite_ || file->Flush();
     file->Close();
