@@ -13,6 +13,15 @@ PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text
   return {text};
 }
 
+PassResult FinishedPass(platform::File& file, bool isWrite, const SharedText* text,
+                        uint64_t operations, uint32_t t0) {
+  const bool flushed = !isWrite || file.Flush();
+  file.Close();
+  const uint32_t t1 = EngineClock().NowMs();
+  if (!flushed) return {text};
+  return {nullptr, operations, t1 - t0};
+}
+
 double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elapsedMs) {
   // A pass always lasts at least the pass length; a clock that did not move
   // must not turn into an infinite rate.

@@ -32,6 +32,11 @@ class Direction {
 // close, so the file is on the device when the failure is shown.
 PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text);
 
+// Ends a pass whose work is done: a write pass is flushed (inside the
+// measured time), the file closed, and the clock read for the pass's end.
+PassResult FinishedPass(platform::File& file, bool isWrite, const SharedText* text,
+                        uint64_t operations, uint32_t t0);
+
 // MB/s of `operations` transfers of `bytesPerOperation` in `elapsedMs`.
 double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elapsedMs);
 

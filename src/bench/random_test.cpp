@@ -49,11 +49,7 @@ class RandomDirection final : public detail::Direction {
         ++operations;
       }
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);
-    const bool flushed = !isWrite_ || file->Flush();
-    file->Close();
-    const uint32_t t1 = detail::EngineClock().NowMs();
-    if (!flushed) return {failText};
-    return {nullptr, operations, t1 - t0};
+    return detail::FinishedPass(*file, isWrite_, failText, operations, t0);
   }
 
  private:

@@ -40,11 +40,7 @@ class SequentialDirection final : public detail::Direction {
       // A failed rewind would read past the end or grow the file.
       if (!file->Seek(0)) return detail::FailedPass(*file, isWrite_, failText);
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);
-    const bool flushed = !isWrite_ || file->Flush();
-    file->Close();
-    const uint32_t t1 = detail::EngineClock().NowMs();
-    if (!flushed) return {failText};
-    return {nullptr, operations, t1 - t0};
+    return detail::FinishedPass(*file, isWrite_, failText, operations, t0);
   }
 
  private:
