@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fake_html_window.h"
+#include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg_app.h"
 
 namespace vqx::ui {
@@ -23,17 +24,7 @@ using test::FakeHtmlWindowFactory;
 class QuarrimDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vqx-dlg-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    paths.mainPagePath = (dir / "VqxResource/dialog/Main.html").string();
-    paths.themeFolder = (dir / "VqxResource/theme/").string();
-    paths.langFolder = (dir / "VqxResource/language/").string();
-    paths.themeMenuPos = 2;
-    paths.langMenuPos = 4;
-    paths.exeDir = dir.string() + "/";
-    paths.settingsPath = (dir / "vqx.ini").string();
-    paths.appTitle = "vqx";
+    ASSERT_FALSE(dir.empty()) << "no temporary folder";
     SetApplicationPaths(&paths);
     CDHtmlDialogEx::SetWindowFactory(&factory);
     testing::ResetPageInitialized();
@@ -42,7 +33,6 @@ class QuarrimDlgTest : public ::testing::Test {
     CDHtmlDialogEx::SetWindowFactory(nullptr);
     SetApplicationPaths(nullptr);
     testing::ResetPageInitialized();
-    fs::remove_all(dir);
   }
 
   void WriteSettings(const std::string& text) { std::ofstream(paths.settingsPath) << text; }
@@ -67,8 +57,9 @@ class QuarrimDlgTest : public ::testing::Test {
     return *w;
   }
 
-  fs::path dir;
-  ApplicationPaths paths;
+  test::TempAppPaths temp{"vqx-dlg"};
+  fs::path& dir = temp.dir;
+  ApplicationPaths& paths = temp.paths;
   FakeHtmlWindowFactory factory;
 };
 

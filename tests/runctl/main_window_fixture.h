@@ -14,6 +14,7 @@
 
 #include "bench/engine.h"
 #include "support/fake_html_window.h"
+#include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
 #include "ui/run_services.h"
@@ -25,17 +26,7 @@ class MainWindowTest : public ::testing::Test {
   static constexpr uint64_t GB = 1ull << 30;
 
   void SetUp() override {
-    char name[] = "/tmp/vqx-runctl-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    paths.mainPagePath = (dir / "VqxResource/dialog/Main.html").string();
-    paths.themeFolder = (dir / "VqxResource/theme/").string();
-    paths.langFolder = (dir / "VqxResource/language/").string();
-    paths.themeMenuPos = 2;
-    paths.langMenuPos = 4;
-    paths.exeDir = dir.string() + "/";
-    paths.settingsPath = (dir / "vqx.ini").string();
-    paths.appTitle = "vqx";
+    ASSERT_FALSE(dir.empty()) << "no temporary folder";
     SetApplicationPaths(&paths);
     CDHtmlDialogEx::SetWindowFactory(&factory);
     testing::ResetPageInitialized();
@@ -69,7 +60,6 @@ class MainWindowTest : public ::testing::Test {
     CDHtmlDialogEx::SetWindowFactory(nullptr);
     SetApplicationPaths(nullptr);
     testing::ResetPageInitialized();
-    std::filesystem::remove_all(dir);
   }
 
   static platform::Drive MakeDrive(char letter, platform::DriveType type, std::string location) {
@@ -117,8 +107,9 @@ class MainWindowTest : public ::testing::Test {
     void* parameter;
   };
 
-  std::filesystem::path dir;
-  ApplicationPaths paths;
+  test::TempAppPaths temp{"vqx-runctl"};
+  std::filesystem::path& dir = temp.dir;
+  ApplicationPaths& paths = temp.paths;
   test::FakeHtmlWindowFactory factory;
   bench::EngineServices savedServices;
   std::vector<platform::Drive> drives;
