@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/file_uri.h"
-#include "platform/ini_file.h"
 
 namespace vqx::ui {
 
@@ -33,12 +31,14 @@ void CDHtmlMainDialog::OnWindowPosChanging(uint32_t& flags) {
   if (pageShown == 0) flags &= ~SWP_SHOWWINDOW;
 }
 
-void CDHtmlMainDialog::ApplyTheme(std::string name) {
-  const std::string sheet = themeFolder + "/" + name + "/Main.css";
-  SetFirstStyleSheetHref(platform::FileUriFromPath(sheet),
-                         [settings = settingsPath, name](bool taken) {
-                           if (taken) platform::WriteIniString(settings, "Setting", "Theme", name);
-                         });
+void CDHtmlMainDialog::InitThemeAndLanguage() {
+  ChooseThemeAtStart();
+  ChooseLanguageAtStart();
+}
+
+void CDHtmlMainDialog::InitThemeAndLanguageMenus() {
+  ListThemes();
+  ListLanguages();
 }
 
 }  // namespace vqx::ui

@@ -42,9 +42,15 @@ class CDHtmlMainDialog : public CDHtmlDialogEx {
   // page has taken it, stores the name under "Theme" in the settings file.
   void ApplyTheme(std::string name);
   // Start-up choice of theme and language and the listing of both in the
-  // menus; defined with the themes and languages.
+  // menus: the theme half first, then the language half.
   void InitThemeAndLanguage();
   void InitThemeAndLanguageMenus();
+
+  // The halves (html_main_dialog_theme.cpp, html_main_dialog_language.cpp).
+  void ChooseThemeAtStart();
+  void ListThemes();
+  void ChooseLanguageAtStart();
+  void ListLanguages();
 
  protected:
   // Theme commands (THEME_COMMAND_BASE + index), then the usual routing.

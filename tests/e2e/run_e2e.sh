@@ -2,10 +2,13 @@
 # Runs the end-to-end test of the window: its own X server (Xvfb), its own
 # D-Bus session with the accessibility bus, and, as root, its own mount
 # namespace in which a small tmpfs becomes a drive of its own.
-# Usage: run_e2e.sh VQX_EXECUTABLE [SCREENSHOT_DIR]
+# Usage: run_e2e.sh VQX_EXECUTABLE [SCREENSHOT_DIR [SCRIPT]]
+# SCRIPT is a Python file in this folder (default window_e2e.py); it may
+# import window_e2e for the shared helpers.
 set -euo pipefail
 vqx=$1
 shots=${2:-}
+script=${3:-window_e2e.py}
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 
@@ -24,7 +27,7 @@ work=$(mktemp -d /tmp/vqx-e2e-XXXXXX)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-inner=("$python" "$here/window_e2e.py" --vqx "$vqx" --work "$work")
+inner=("$python" "$here/$script" --vqx "$vqx" --work "$work")
 [[ -n "$shots" ]] && inner+=(--screenshots "$shots")
 
 # A private mount namespace lets the test mount a tmpfs that no other process
