@@ -61,11 +61,13 @@ std::string ChooseByLocale(const std::vector<LocaleEntry>& files, uint32_t local
   return DEFAULT_LANGUAGE;
 }
 
+bool StoredLanguageUsable(const std::string& folder, const std::string& stored) {
+  return IsLanguageStem(stored) && platform::IsReadableFile(LanguagePath(folder, stored));
+}
+
 std::string ChooseStartLanguage(const std::string& folder, const std::string& stored,
                                 uint32_t localeId) {
-  if (IsLanguageStem(stored) && platform::IsReadableFile(LanguagePath(folder, stored))) {
-    return stored;
-  }
+  if (StoredLanguageUsable(folder, stored)) return stored;
   std::vector<LocaleEntry> entries;
   for (const LanguageFile& file : ListLanguageFiles(folder)) {
     entries.push_back({file.stem, platform::ReadIniString(file.path, "Language", "LOCALE_ID", "")});

@@ -34,6 +34,10 @@ struct LocaleEntry {
 // primary language; otherwise "English".
 std::string ChooseByLocale(const std::vector<LocaleEntry>& files, uint32_t localeId);
 
+// Whether a stored stem names a language file of the folder that can be
+// opened for reading (its content is not looked at).
+bool StoredLanguageUsable(const std::string& folder, const std::string& stored);
+
 // The whole start-up choice over the language folder (ending in '/'): a
 // non-empty `stored` stem whose file can be opened for reading is taken as
 // it is; otherwise ChooseByLocale over the listed files.

@@ -23,8 +23,8 @@ void CDHtmlMainDialog::ChooseLanguageAtStart() {
   const std::string stored = sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_LANGUAGE, "");
   defaultLangPath = i18n::LanguagePath(langFolder, i18n::DEFAULT_LANGUAGE);
   const uint32_t locale = platform::UserDefaultLocaleId();
+  if (!i18n::StoredLanguageUsable(langFolder, stored)) userLocaleText = i18n::LocaleIdText(locale);
   currentLang = i18n::ChooseStartLanguage(langFolder, stored, locale);
-  if (currentLang != stored) userLocaleText = i18n::LocaleIdText(locale);
   currentLangPath = i18n::LanguagePath(langFolder, currentLang);
 }
 
