@@ -12,13 +12,10 @@ Japanese (0x0411) and German (0x0407) locales, else small files of the test's
 own; the expected texts are read from whichever files are used.
 """
 
-import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
-import time
 
 import window_e2e as e2e
 from window_e2e import Failure, Skip, log
@@ -237,26 +234,7 @@ def run(args):
                 w.process.wait()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vqx", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    if args.screenshots:
-        os.makedirs(args.screenshots, exist_ok=True)
-    started = time.time()
-    try:
-        run(args)
-    except Skip as reason:
-        log(f"SKIP: {reason}")
-        return 77
-    except Failure as failure:
-        log(f"FAIL: {failure}")
-        return 1
-    log(f"PASS in {time.time() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # The window test's command line, skip and failure handling, with this run.
+    e2e.run = run
+    sys.exit(e2e.main())
