@@ -153,6 +153,21 @@ TEST_F(ApplyLanguageTest, LanguageCommandSwitchesAtOnceMarksAndStores) {
   EXPECT_EQ(dlg.currentLang, "German");
 }
 
+TEST_F(ApplyLanguageTest, AReadOnlySettingsFileKeepsTheChoiceForTheSession) {
+  Lang("German", GERMAN);
+  Setting("[Setting]\nLanguage=English\nTestData=0\n");
+  std::filesystem::permissions(paths.settingsPath, std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  w.ChooseMenuCommand(LANGUAGE_COMMAND_BASE + 1);
+  EXPECT_EQ(BarText(w, 0), "&Datei");
+  EXPECT_EQ(dlg.currentLang, "German");
+  EXPECT_EQ(StoredLanguage(), "English");  // the file is left as its owner made it
+  EXPECT_TRUE(w.MessageBoxes().empty());
+}
+
 TEST_F(ApplyLanguageTest, AnUnreadableLanguageNeverLeavesAMessageEmpty) {
   // UTF-16 is read; a language file that is no file (a folder) is not, and the
   // English file lacks the key: the built-in text stands in.
