@@ -29,8 +29,8 @@ CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requ
     }
     available += (available.empty() ? "" : ", ") + file.stem;
   }
-  choice.error = "unknown language \"" + requested + "\" (available: " +
-                 (available.empty() ? "none" : available) + ")";
+  choice.error = "unknown language \"" + requested +
+                 "\" (available: " + (available.empty() ? "none" : available) + ")";
   return choice;
 }
 

@@ -36,8 +36,7 @@ CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requ
 // Reads the five texts from `languagePath`, then from `englishPath`; a text
 // that both lack or leave empty gets the program's built-in English one, so
 // that no failure is ever reported without words.
-MessageTexts LoadMessageTexts(const std::string& languagePath,
-                              const std::string& englishPath = {});
+MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string& englishPath = {});
 
 void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& context);
 

@@ -61,16 +61,16 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   }
   if (Menu* bar = GetMenu()) SetMenu(bar);
 
-  msgStopBenchmark.Set(i18n::RunMessageText(currentLangPath, defaultLangPath,
-                                            i18n::KEY_STOP_BENCHMARK));
-  msgDiskCapacityError.Set(i18n::RunMessageText(currentLangPath, defaultLangPath,
-                                                i18n::KEY_DISK_CAPACITY_ERROR));
-  msgDiskCreateFileError.Set(i18n::RunMessageText(currentLangPath, defaultLangPath,
-                                                  i18n::KEY_DISK_CREATE_FILE_ERROR));
-  msgDiskWriteError.Set(i18n::RunMessageText(currentLangPath, defaultLangPath,
-                                             i18n::KEY_DISK_WRITE_ERROR));
-  msgDiskReadError.Set(i18n::RunMessageText(currentLangPath, defaultLangPath,
-                                            i18n::KEY_DISK_READ_ERROR));
+  msgStopBenchmark.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_STOP_BENCHMARK));
+  msgDiskCapacityError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CAPACITY_ERROR));
+  msgDiskCreateFileError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CREATE_FILE_ERROR));
+  msgDiskWriteError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_WRITE_ERROR));
+  msgDiskReadError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_READ_ERROR));
 
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");

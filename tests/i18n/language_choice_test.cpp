@@ -37,18 +37,30 @@ TEST(LanguageChoice, ByLocale) {
   };
   const Case cases[] = {
       {"exact match", {{"English", "0x0409"}, {"Japanese", "0x0411"}}, 0x0411, "Japanese"},
-      {"one of several ids", {{"English", "0x0409"}, {"German", "0x0407, 0x0C07, 0x0807"}},
-       0x0C07, "German"},
+      {"one of several ids",
+       {{"English", "0x0409"}, {"German", "0x0407, 0x0C07, 0x0807"}},
+       0x0C07,
+       "German"},
       {"lower-case hex never matches exactly, but by primary language",
-       {{"English", "0x0409"}, {"French", "0x040c"}}, 0x040C, "French"},
+       {{"English", "0x0409"}, {"French", "0x040c"}},
+       0x040C,
+       "French"},
       {"lower-case hex of another region: primary language",
-       {{"English", "0x0409"}, {"French", "0x080c"}}, 0x0C0C, "French"},
+       {{"English", "0x0409"}, {"French", "0x080c"}},
+       0x0C0C,
+       "French"},
       {"the last exact match wins",
-       {{"A", "0x0411"}, {"B", "0x0411"}, {"English", "0x0409"}}, 0x0411, "B"},
+       {{"A", "0x0411"}, {"B", "0x0411"}, {"English", "0x0409"}},
+       0x0411,
+       "B"},
       {"exact match beats a later primary language",
-       {{"Spain", "0x0C0A"}, {"Mexico", "0x080A"}}, 0x0C0A, "Spain"},
-      {"primary language 0x0C0A to a 0x040A file", {{"English", "0x0409"}, {"Spanish", "0x040A"}},
-       0x0C0A, "Spanish"},
+       {{"Spain", "0x0C0A"}, {"Mexico", "0x080A"}},
+       0x0C0A,
+       "Spain"},
+      {"primary language 0x0C0A to a 0x040A file",
+       {{"English", "0x0409"}, {"Spanish", "0x040A"}},
+       0x0C0A,
+       "Spanish"},
       {"the last primary candidate wins", {{"S1", "0x040A"}, {"S2", "0x080A"}}, 0x2C0A, "S2"},
       {"no match: English", {{"Japanese", "0x0411"}, {"German", "0x0407"}}, 0x0419, "English"},
       {"no match, English not listed", {{"Japanese", "0x0411"}}, 0x0419, "English"},
@@ -71,10 +83,10 @@ TEST(LanguageChoice, AtStartOverAFolder) {
     uint32_t locale;
     const char* chosen;
   } cases[] = {
-      {"German", 0x0411, "German"},       // the stored stem wins over the locale
-      {"", 0x0411, "Japanese"},           // nothing stored: by locale
-      {"Klingon", 0x0411, "Japanese"},    // stored file missing: by locale
-      {"Russian", 0x0C07, "German"},      // a folder is not a file
+      {"German", 0x0411, "German"},                // the stored stem wins over the locale
+      {"", 0x0411, "Japanese"},                    // nothing stored: by locale
+      {"Klingon", 0x0411, "Japanese"},             // stored file missing: by locale
+      {"Russian", 0x0C07, "German"},               // a folder is not a file
       {"../language/German", 0x0411, "Japanese"},  // never a path
       {"", 0x0419, "English"},
   };

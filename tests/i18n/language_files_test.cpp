@@ -59,8 +59,8 @@ TEST(LanguageFiles, StemsAndSubmenus) {
   for (const auto& [file, stem] : stems) EXPECT_EQ(StemOf(file), stem);
 
   const std::pair<const char*, int> submenus[] = {
-      {"A", 0}, {"Deutsch", 0}, {"English", 0}, {"Japanese", 0}, {"Nederlands", 0},
-      {"O", 1}, {"Russian", 1}, {"Zulu", 1},    {"zh", 1},       {"9lang", 1},
+      {"A", 0}, {"Deutsch", 0}, {"English", 0},     {"Japanese", 0}, {"Nederlands", 0},
+      {"O", 1}, {"Russian", 1}, {"Zulu", 1},        {"zh", 1},       {"9lang", 1},
       {"@", 1}, {"", 1},        {"\xC3\x89tat", 1},  // a letter of another script
   };
   for (const auto& [stem, submenu] : submenus) EXPECT_EQ(LanguageSubmenuOf(stem), submenu) << stem;

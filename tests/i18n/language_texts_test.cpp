@@ -27,11 +27,11 @@ TEST_F(LanguageTexts, FallBackToEnglishThenEmpty) {
     const char* key;
     const char* text;
   } cases[] = {
-      {"Menu", "FILE", "&Datei"},    // the current language's text
-      {"menu", "file", "&Datei"},    // names match without regard to case
-      {"Menu", "HELP", "&Help"},     // absent: English
-      {"Menu", "ZOOM", "&Zoom"},     // present but empty: English
-      {"Menu", "AUTO", ""},          // in neither file
+      {"Menu", "FILE", "&Datei"},  // the current language's text
+      {"menu", "file", "&Datei"},  // names match without regard to case
+      {"Menu", "HELP", "&Help"},   // absent: English
+      {"Menu", "ZOOM", "&Zoom"},   // present but empty: English
+      {"Menu", "AUTO", ""},        // in neither file
       {"Title", "TEST_DRIVE", ""},
   };
   for (const auto& c : cases) {

@@ -104,11 +104,13 @@ TEST(IniText, InvalidUtf8BecomesReplacementCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xC3", r},                            // cut sequence at the end
-      {"\xC0\xAF", r + r},                    // overlong '/'
-      {"\xED\xA0\x80", r + r + r},            // a surrogate written as UTF-8
-      {"\xF4\x90\x80\x80", r + r + r + r},    // above U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xC3", r},                               // cut sequence at the end
+      {"\xC0\xAF", r + r},                       // overlong '/'
+      {"\xED\xA0\x80", r + r + r},               // a surrogate written as UTF-8
+      {"\xF4\x90\x80\x80", r + r + r + r},       // above U+10FFFF
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // an emoji stays
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ValidUtf8(text), expected) << text;
@@ -128,7 +130,8 @@ std::string Utf16(std::u16string_view text, bool littleEndian) {
 
 TEST(IniText, Utf16FilesDecodeAndEncodeBack) {
   const std::u16string text = u"[Language]\r\nLANGUAGE=\u65E5\u672C\u8A9E \U0001F600\r\n";
-  const std::string utf8 = "[Language]\r\nLANGUAGE=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80\r\n";
+  const std::string utf8 =
+      "[Language]\r\nLANGUAGE=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80\r\n";
   for (const bool le : {true, false}) {
     const std::string bytes = Utf16(text, le);
     const auto doc = DecodeIni(bytes);
@@ -138,7 +141,13 @@ TEST(IniText, Utf16FilesDecodeAndEncodeBack) {
   }
   // A lone surrogate and an odd last byte are replaced, never read past.
   const std::string r = "\xEF\xBF\xBD";
-  EXPECT_EQ(DecodeIni(std::string("\xFF\xFE" "A\0\x00\xD8" "B\0" "C", 9)).text, "A" + r + "B" + r);
+  EXPECT_EQ(DecodeIni(std::string("\xFF\xFE"
+                                  "A\0\x00\xD8"
+                                  "B\0"
+                                  "C",
+                                  9))
+                .text,
+            "A" + r + "B" + r);
   // Without a mark the bytes are UTF-8 and stay as they are.
   EXPECT_EQ(DecodeIni("\xEF\xBB\xBF[S]\n").text, "\xEF\xBB\xBF[S]\n");
   EXPECT_EQ(DecodeIni("\xEF\xBB\xBF[S]\n").encoding, IniEncoding::Utf8);
@@ -238,8 +247,7 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndLineEnd) {
 
   const std::string broken = "[Language]\nLANGUAGE=Deu\xFFtsch\xC3\n";
   ASSERT_TRUE(WriteWholeFile(path_, broken.data(), broken.size()));
-  EXPECT_EQ(ReadIniString(path_, "Language", "LANGUAGE", ""),
-            "Deu\xEF\xBF\xBDtsch\xEF\xBF\xBD");
+  EXPECT_EQ(ReadIniString(path_, "Language", "LANGUAGE", ""), "Deu\xEF\xBF\xBDtsch\xEF\xBF\xBD");
 }
 
 TEST_F(IniFileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {

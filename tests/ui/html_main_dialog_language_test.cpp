@@ -21,7 +21,8 @@ std::vector<std::pair<std::string, uint32_t>> Items(const platform::Menu* menu) 
 TEST_F(LanguageStartTest, ListsTheFilesInTwoSubmenusByFirstLetter) {
   Lang("Deutsch", "[Language]\nLANGUAGE=Deutsch\n");
   Lang("Japanese", "[Language]\nLANGUAGE=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
-  Lang("Russian", "[Language]\nLANGUAGE=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\n");
+  Lang("Russian",
+       "[Language]\nLANGUAGE=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\n");
   Lang("zh", "");  // no display name
   std::filesystem::create_directory(paths.langFolder + "Folder.lang");
   CQuarrimDlg dlg;
@@ -36,7 +37,8 @@ TEST_F(LanguageStartTest, ListsTheFilesInTwoSubmenusByFirstLetter) {
             (std::vector<Item>{
                 {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9, [Russian]", 38915},
                 {", [zh]", 38916}}));
-  EXPECT_EQ(dlg.langNames, (std::vector<std::string>{"Deutsch", "English", "Japanese", "Russian", "zh"}));
+  EXPECT_EQ(dlg.langNames,
+            (std::vector<std::string>{"Deutsch", "English", "Japanese", "Russian", "zh"}));
   EXPECT_TRUE(Checked(w, 38913));  // English, by the en_US locale
   EXPECT_FALSE(Checked(w, 38912));
   EXPECT_TRUE(w.MessageBoxes().empty());

@@ -31,15 +31,16 @@ class LanguageWindowTest : public MainWindowTest {
     setenv("LC_ALL", "en_US.UTF-8", 1);
     sysinfo::SetVersionSource(&browser);
     sysinfo::testing::ResetBrowserVersion();
-    Lang("English", "[Language]\nLANGUAGE=English\nLOCALE_ID=0x0409, 0x0809\n"
-                    "[Menu]\nFILE=&File\nEDIT=&Edit\nTHEME=&Theme\nHELP=&Help\n"
-                    "LANGUAGE=&Language\nFILE_EXIT=E&xit\nEDIT_COPY=&Copy\n"
-                    "HELP_ABOUT=&About\nTEST_DATA=Test &Data\nDEFAULT_RANDOM=&Random\n"
-                    "ZOOM=&Zoom\nAUTO=&Auto\n"
-                    "[Message]\nSTOP_BENCHMARK=Stop first.\nDISK_CAPACITY_ERROR=No room.\n"
-                    "DISK_CREATE_FILE_ERROR=Cannot create.\nDISK_WRITE_ERROR=Write failed.\n"
-                    "DISK_READ_ERROR=Read failed.\n"
-                    "[Title]\nTEST_DRIVE=Drive\nTEST_SIZE=Size\nTEST_NUMBER=Passes\n");
+    Lang("English",
+         "[Language]\nLANGUAGE=English\nLOCALE_ID=0x0409, 0x0809\n"
+         "[Menu]\nFILE=&File\nEDIT=&Edit\nTHEME=&Theme\nHELP=&Help\n"
+         "LANGUAGE=&Language\nFILE_EXIT=E&xit\nEDIT_COPY=&Copy\n"
+         "HELP_ABOUT=&About\nTEST_DATA=Test &Data\nDEFAULT_RANDOM=&Random\n"
+         "ZOOM=&Zoom\nAUTO=&Auto\n"
+         "[Message]\nSTOP_BENCHMARK=Stop first.\nDISK_CAPACITY_ERROR=No room.\n"
+         "DISK_CREATE_FILE_ERROR=Cannot create.\nDISK_WRITE_ERROR=Write failed.\n"
+         "DISK_READ_ERROR=Read failed.\n"
+         "[Title]\nTEST_DRIVE=Drive\nTEST_SIZE=Size\nTEST_NUMBER=Passes\n");
   }
   void TearDown() override {
     sysinfo::SetVersionSource(nullptr);

@@ -13,9 +13,11 @@ constexpr const char* GERMAN =
     "[Language]\nLANGUAGE=Deutsch\nLOCALE_ID=0x0407\n"
     "[Menu]\nFILE=&Datei\nEDIT=&Bearbeiten\nTHEME=&Thema\nHELP=&Hilfe\nLANGUAGE=Sprache\n"
     "FILE_EXIT=&Beenden\nEDIT_COPY=&Kopieren\nHELP_ABOUT=\xC3\x9C&ber\nTEST_DATA=&Testdaten\n"
-    "DEFAULT_RANDOM=&Zufall\nZOOM=&Vergr\xC3\xB6\xC3\x9F" "erung\n"
+    "DEFAULT_RANDOM=&Zufall\nZOOM=&Vergr\xC3\xB6\xC3\x9F"
+    "erung\n"
     "[Message]\nDISK_READ_ERROR=Lesen fehlgeschlagen.\n"
-    "[Title]\nTEST_DRIVE=Laufwerk\nTEST_SIZE=Gr\xC3\xB6\xC3\x9F" "e\n";
+    "[Title]\nTEST_DRIVE=Laufwerk\nTEST_SIZE=Gr\xC3\xB6\xC3\x9F"
+    "e\n";
 
 const std::string& BarText(const test::FakeHtmlWindow& w, int pos) {
   return w.menuBar->ItemAt(pos)->text;
@@ -38,7 +40,9 @@ TEST_F(ApplyLanguageTest, PuttingALanguageIntoMenusMessagesAndTooltips) {
   EXPECT_EQ(CommandText(w, ID_HELP_ABOUT), "\xC3\x9C&ber");
   EXPECT_EQ(w.menuBar->SubMenuAt(0)->ItemAt(0)->text, "&Testdaten");
   EXPECT_EQ(CommandText(w, ID_TEST_MODE_DEFAULT), "&Zufall");
-  EXPECT_EQ(w.menuBar->SubMenuAt(2)->ItemAt(0)->text, "&Vergr\xC3\xB6\xC3\x9F" "erung");
+  EXPECT_EQ(w.menuBar->SubMenuAt(2)->ItemAt(0)->text,
+            "&Vergr\xC3\xB6\xC3\x9F"
+            "erung");
   EXPECT_EQ(CommandText(w, ID_ZOOM_AUTO), "&Auto");  // missing in German: English
   // Items that keep the resource's texts in every language.
   EXPECT_EQ(CommandText(w, ID_TEST_MODE_ALL00), "All 0x00 (0 Fill)");
@@ -49,17 +53,17 @@ TEST_F(ApplyLanguageTest, PuttingALanguageIntoMenusMessagesAndTooltips) {
   EXPECT_EQ(dlg.msgDiskWriteError.Get(), "Write failed.");
   EXPECT_EQ(dlg.msgStopBenchmark.Get(), "Stop first.");
   EXPECT_EQ(w.Element("TestDrive")->title, "Laufwerk");
-  EXPECT_EQ(w.Element("TestSize")->title, "Gr\xC3\xB6\xC3\x9F" "e");
+  EXPECT_EQ(w.Element("TestSize")->title,
+            "Gr\xC3\xB6\xC3\x9F"
+            "e");
   EXPECT_EQ(w.Element("TestNumber")->title, "Passes");
   EXPECT_EQ(StoredLanguage(), "German");
 }
 
 TEST_F(ApplyLanguageTest, TheLanguagePopupAlwaysCarriesTheEnglishWord) {
   const std::pair<const char*, const char*> cases[] = {
-      {"LANGUAGE=Language", "&Language"},
-      {"LANGUAGE=Languages", "&Language"},
-      {"LANGUAGE=My Language", "&Language"},
-      {"LANGUAGE=Sprache", "Sprache(&Language)"},
+      {"LANGUAGE=Language", "&Language"},    {"LANGUAGE=Languages", "&Language"},
+      {"LANGUAGE=My Language", "&Language"}, {"LANGUAGE=Sprache", "Sprache(&Language)"},
       {"LANGUAGE=", "(&Language)"},  // and English lacks it too, below
   };
   Lang("English", "[Language]\nLOCALE_ID=0x0409\n");
