@@ -15,8 +15,8 @@
 #include "platform/clock.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
-#include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::cli {
 namespace {
@@ -128,7 +128,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   context.testSizeText = std::to_string(options.sizeMb);
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
-  ApplyMessageTexts(LoadMessageTexts(EnglishLanguagePath(platform::ExecutableDir())), context);
+  const std::string languagePath = EnglishLanguagePath(sysinfo::SystemResourceFolder());
+  ApplyMessageTexts(LoadMessageTexts(languagePath), context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;

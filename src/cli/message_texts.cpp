@@ -12,8 +12,8 @@ std::string Text(const std::string& path, const char* key, const char* fallback)
 
 }  // namespace
 
-std::string EnglishLanguagePath(const std::string& exeDir) {
-  return exeDir + "/VqxResource/language/English.lang";
+std::string EnglishLanguagePath(const std::string& resourceFolder) {
+  return resourceFolder + "/language/English.lang";
 }
 
 MessageTexts LoadMessageTexts(const std::string& languagePath) {

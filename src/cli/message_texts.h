@@ -1,6 +1,6 @@
 #pragma once
 // The failure texts of a run, from the section "Message" of the English
-// language file beside the executable.
+// language file in the resource folder.
 
 #include <string>
 
@@ -16,8 +16,8 @@ struct MessageTexts {
   std::string diskReadError;
 };
 
-// "<exeDir>/VqxResource/language/English.lang".
-std::string EnglishLanguagePath(const std::string& exeDir);
+// "<resource folder>/language/English.lang".
+std::string EnglishLanguagePath(const std::string& resourceFolder);
 
 // Reads the five texts; a text that the file lacks or leaves empty gets a
 // built-in English one, so that no failure is ever reported without words.

@@ -3,6 +3,7 @@
 #include "platform/config_dir.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::sysinfo {
 namespace {
@@ -43,11 +44,15 @@ std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
   return home + "/" + SETTINGS_CONFIG_FOLDER + "/" + FileNameOf(beside);
 }
 
+bool SystemSettingsBeside() {
+  const std::string exePath = platform::ExecutablePath();
+  return platform::IsWritableDir(FolderOf(exePath)) && !SystemRunsInstalled();
+}
+
 std::string SystemSettingsPath() {
   const std::string exePath = platform::ExecutablePath();
   if (exePath.empty()) return {};
-  return ChooseSettingsPath(exePath, platform::IsWritableDir(FolderOf(exePath)),
-                            platform::UserConfigHome());
+  return ChooseSettingsPath(exePath, SystemSettingsBeside(), platform::UserConfigHome());
 }
 
 int32_t ReadSettingInt(const std::string& path, const char* key, int32_t fallback) {

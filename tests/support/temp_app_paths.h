@@ -21,6 +21,7 @@ struct TempAppPaths {
     paths.themeMenuPos = 2;
     paths.langMenuPos = 4;
     paths.exeDir = dir.string() + "/";
+    paths.manualDir = paths.exeDir;
     paths.settingsPath = (dir / "vqx.ini").string();
     paths.appTitle = "vqx";
   }
