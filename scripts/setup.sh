@@ -7,6 +7,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
           imagemagick x11-apps xdotool fonts-dejavu-core)
+# The Debian package, and the checkers of its launcher entry, metainfo and man pages.
+packages+=(file dpkg-dev desktop-file-utils appstream man-db)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fio)
 fi
