@@ -8,13 +8,6 @@
 namespace vqx::sysinfo {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -45,8 +38,7 @@ std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
 }
 
 bool SystemSettingsBeside() {
-  const std::string exePath = platform::ExecutablePath();
-  return platform::IsWritableDir(FolderOf(exePath)) && !SystemRunsInstalled();
+  return platform::IsWritableDir(platform::ExecutableDir()) && !SystemRunsInstalled();
 }
 
 std::string SystemSettingsPath() {
