@@ -8,6 +8,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
           imagemagick x11-apps xdotool fonts-dejavu-core
           fonts-noto-cjk)  # Japanese, Chinese and Korean menus in the screenshots
+# The Debian package, and the checkers of its launcher entry, metainfo and man pages.
+packages+=(file dpkg-dev desktop-file-utils appstream man-db)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fio)
 fi

@@ -16,8 +16,8 @@
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
-#include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::cli {
 namespace {
@@ -131,7 +131,8 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
   ApplyMessageTexts(
-      LoadMessageTexts(languagePath, EnglishLanguagePath(platform::ExecutableDir())), context);
+      LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
+      context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;
@@ -197,7 +198,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return EXIT_OK;
   }
   const CliLanguage language =
-      ChooseCliLanguage(LanguageFolder(platform::ExecutableDir()), parsed.options.lang,
+      ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
                         platform::UserDefaultLocaleId());
   if (!language.error.empty()) {
     std::cerr << PROGRAM << ": " << language.error << "\n\n" << UsageText();

@@ -7,6 +7,7 @@
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
 #include "ui/quarrim_dlg.h"
+#include "ui/quarrim_dlg_app.h"
 #include "ui/run_services.h"
 
 namespace vqx::ui {
@@ -38,12 +39,12 @@ void CQuarrimDlg::OnTestModeAllFF() {
 }
 
 void CQuarrimDlg::OnHelp() {
-  // The manuals are HTML files beside the program, opened by the desktop's
-  // default program for them.
+  // The manuals are HTML files in the manuals' folder (beside the program, or
+  // the installed one), opened by the desktop's default program for them.
   const char* manual = platform::UserDefaultLocaleId() == platform::LOCALE_ID_JAPANESE
                            ? "manual-ja.html"
                            : "manual-en.html";
-  OpenDocument(exeDir + manual);
+  OpenDocument(CurrentApplicationPaths().manualDir + manual);
 }
 
 void CQuarrimDlg::OnExit() {
