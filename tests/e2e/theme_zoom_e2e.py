@@ -167,11 +167,16 @@ def extents(accessible):
 
 
 def client_area(window):
-    """The HTML view: the window's client area below the menu bar."""
-    view = e2e._find(window.frame(), lambda a: a.getRoleName() in ("document web", "document frame"))
-    if view is None:
-        raise Failure("no HTML view in the window")
-    return extents(view)
+    """The window's client area: the real window below its menu bar (the HTML
+    view's own extents follow the page's, so they cannot tell the two apart)."""
+    frame = window.frame()
+    bar = e2e._find(frame, lambda a: a.getRoleName() == "menu bar")
+    if bar is None:
+        raise Failure("no menu bar")
+    x, y, width, height = extents(frame)
+    _, bar_y, _, bar_height = extents(bar)
+    top = bar_y + bar_height
+    return x, top, width, y + height - top
 
 
 def page_brightness(window, work):
