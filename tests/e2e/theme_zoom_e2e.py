@@ -338,6 +338,19 @@ def zoom_steps(program, args):
     window.menu_command("Theme", "Zoom", "200%")
     time.sleep(1.5)
     window.check_alive()
+
+    # Larger than the screen: the page still fills the window, whose menu bar
+    # stays on the screen.
+    window.menu_command("Theme", "Zoom", "400%")
+    window = program.restarted(window)
+    check_page_fills_client_area(window, (1600, 1280), "zoom 400 % after the restart")
+    x, y, _, _ = extents(window.frame())
+    if x < 0 or y < 0:
+        raise Failure(f"at 400 % the window's top left corner is off the screen at {x},{y}")
+    log(f"zoom 400 %: the window's top left corner is at {x},{y}")
+    window.menu_command("Theme", "Zoom", "100%")
+    window = program.restarted(window)
+    check_page_fills_client_area(window, (400, 320), "back at 100 %")
     exit_program(window)
 
 
