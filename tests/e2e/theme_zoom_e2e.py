@@ -85,7 +85,7 @@ class Program:
         self.recorder = e2e.TitleRecorder()
         self.instances = []
 
-    def env(self, dpi_scale):
+    def env(self, dpi_scale, extra):
         env = dict(os.environ)
         env.update({
             "VQX_PASS_MS": e2e.PASS_MS,
@@ -101,6 +101,7 @@ class Program:
             "LIBGL_ALWAYS_SOFTWARE": "1",
             "GDK_DPI_SCALE": dpi_scale,
         })
+        env.update(extra or {})
         return env
 
     def setting(self, key):
@@ -112,8 +113,8 @@ class Program:
                 return value.strip()
         return None
 
-    def start(self, dpi_scale="1"):
-        process = subprocess.Popen([self.executable], env=self.env(dpi_scale), cwd=self.home)
+    def start(self, dpi_scale="1", extra_env=None):
+        process = subprocess.Popen([self.executable], env=self.env(dpi_scale, extra_env), cwd=self.home)
         instance = Instance(process.pid, process)
         self.instances.append(instance)
         return self.attach(instance)
@@ -305,6 +306,15 @@ def run_and_theme(program, args, drive, own_file_system):
     log("the next start shows \"dark\" again")
     window.menu_command("Theme", "default")
     window.wait_for("the default look", lambda: looks_light(window, args.work), timeout=10)
+    exit_program(window)
+
+    # A desktop that prefers dark colours turns the theme "default" dark.
+    window = program.start(extra_env={"GTK_THEME": "Adwaita:dark"})
+    if not theme_checked(window, "default"):
+        raise Failure("the dark desktop does not start with the theme \"default\"")
+    window.wait_for("the default theme's dark colours", lambda: looks_dark(window, args.work), timeout=10)
+    log("\"default\" follows a desktop that prefers dark colours")
+    e2e.screenshot(window, args.screenshots, "theme-default-dark-desktop.png")
     exit_program(window)
 
 
