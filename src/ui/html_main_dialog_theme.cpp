@@ -11,12 +11,14 @@ namespace vqx::ui {
 void CDHtmlMainDialog::ChooseThemeAtStart() {
   currentTheme.clear();
   if (sysinfo::PrefersClassicTheme()) {
-    currentTheme = sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::CLASSIC_THEME);
+    currentTheme =
+        sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::CLASSIC_THEME);
   }
   // Also when the setting is there but empty; the listing settles whether the
   // named theme exists.
   if (currentTheme.empty()) {
-    currentTheme = sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::DEFAULT_THEME);
+    currentTheme =
+        sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::DEFAULT_THEME);
   }
 }
 

@@ -52,13 +52,27 @@ int CDHtmlDialogEx::ApplyZoom(int32_t newZoomType) {
   return static_cast<int>(chosen);
 }
 
-void CQuarrimDlg::OnZoom100() { ZoomCommand(*this, ID_ZOOM_100, 100); }
-void CQuarrimDlg::OnZoom125() { ZoomCommand(*this, ID_ZOOM_125, 125); }
-void CQuarrimDlg::OnZoom150() { ZoomCommand(*this, ID_ZOOM_150, 150); }
-void CQuarrimDlg::OnZoom200() { ZoomCommand(*this, ID_ZOOM_200, 200); }
-void CQuarrimDlg::OnZoom300() { ZoomCommand(*this, ID_ZOOM_300, 300); }
-void CQuarrimDlg::OnZoom400() { ZoomCommand(*this, ID_ZOOM_400, 400); }
-void CQuarrimDlg::OnZoomAuto() { ZoomCommand(*this, ID_ZOOM_AUTO, 0); }
+void CQuarrimDlg::OnZoom100() {
+  ZoomCommand(*this, ID_ZOOM_100, 100);
+}
+void CQuarrimDlg::OnZoom125() {
+  ZoomCommand(*this, ID_ZOOM_125, 125);
+}
+void CQuarrimDlg::OnZoom150() {
+  ZoomCommand(*this, ID_ZOOM_150, 150);
+}
+void CQuarrimDlg::OnZoom200() {
+  ZoomCommand(*this, ID_ZOOM_200, 200);
+}
+void CQuarrimDlg::OnZoom300() {
+  ZoomCommand(*this, ID_ZOOM_300, 300);
+}
+void CQuarrimDlg::OnZoom400() {
+  ZoomCommand(*this, ID_ZOOM_400, 400);
+}
+void CQuarrimDlg::OnZoomAuto() {
+  ZoomCommand(*this, ID_ZOOM_AUTO, 0);
+}
 
 int CQuarrimDlg::SetZoomType(uint32_t command, int32_t zoom) {
   if (zoomType == zoom) return 0;

@@ -26,10 +26,10 @@ TEST(ThemeListingTest, FoldersWithAStyleSheetAreThemesInNameOrder) {
   TempDir dir;
   MakeTheme(dir, "dark");
   MakeTheme(dir, "classic");
-  MakeTheme(dir, "blue", false);                   // no Main.css: no theme, no number
-  MakeTheme(dir, "Zebra");                         // upper case sorts first in byte order
-  std::ofstream(dir / "notes.txt") << "x";         // a file, not a folder
-  std::ofstream(dir / "Main.css") << "body {}";    // the folder's own sheet is no theme
+  MakeTheme(dir, "blue", false);                 // no Main.css: no theme, no number
+  MakeTheme(dir, "Zebra");                       // upper case sorts first in byte order
+  std::ofstream(dir / "notes.txt") << "x";       // a file, not a folder
+  std::ofstream(dir / "Main.css") << "body {}";  // the folder's own sheet is no theme
   ASSERT_EQ(mkdir((dir / "odd").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "odd/Main.css").c_str(), 0755), 0);  // a folder named Main.css
   ASSERT_EQ(symlink("dark", (dir / "linked").c_str()), 0);    // a link counts as its folder
@@ -75,7 +75,10 @@ TEST(ThemeListingTest, TheCurrentThemeIsFoundByExactNameElseDefaultWithTheLastDe
       {"exact match", {"classic", "dark", "default"}, "dark", "dark", 1},
       {"letter case differs", {"blue", "default"}, "Blue", "default", 1},
       {"missing theme, two defaults", {"default", "default-dark"}, "gone", "default", 1},
-      {"an exact default wins over the fallback", {"default", "default-dark"}, "default", "default",
+      {"an exact default wins over the fallback",
+       {"default", "default-dark"},
+       "default",
+       "default",
        0},
       {"no name contains default", {"classic", "dark"}, "gone", "default", std::nullopt},
       {"no themes at all", {}, "dark", "default", std::nullopt},

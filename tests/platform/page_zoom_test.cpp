@@ -11,8 +11,8 @@ TEST(PageZoomTest, TheViewIsToldTheZoomDividedByTheScaleItAlreadyDrawsAt) {
     int percent;
     double level;
   };
-  const Case cases[] = {{1.0, 100, 1.0}, {1.25, 125, 1.0}, {1.25, 100, 0.8},
-                        {1.5, 300, 2.0}, {2.0, 150, 0.75}};
+  const Case cases[] = {
+      {1.0, 100, 1.0}, {1.25, 125, 1.0}, {1.25, 100, 0.8}, {1.5, 300, 2.0}, {2.0, 150, 0.75}};
   for (const Case& c : cases) {
     PageZoom zoom;
     zoom.SetDesktopScale(c.desktop);

@@ -108,7 +108,8 @@ TEST_F(ThemeTest, ThemesFollowTheZoomSubmenuInNameOrderWithConsecutiveCommands) 
   const platform::Menu& popup = ThemePopup(w);
   EXPECT_EQ(popup.ItemAt(0)->kind, platform::MenuItem::Kind::kPopup);
   EXPECT_EQ(popup.ItemAt(1)->kind, platform::MenuItem::Kind::kSeparator);
-  EXPECT_EQ(ThemeItems(w), (std::vector<std::string>{"classic=38400", "dark=38401", "default=38402"}));
+  EXPECT_EQ(ThemeItems(w),
+            (std::vector<std::string>{"classic=38400", "dark=38401", "default=38402"}));
   EXPECT_EQ(dlg.themeNames, (std::vector<std::string>{"classic", "dark", "default"}));
 
   std::ofstream(paths.themeFolder + "blue/Main.css") << "body {}";
@@ -203,7 +204,7 @@ TEST_F(ThemeTest, AThemeThePageDidNotTakeLeavesTheSettingButMovesTheMark) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   ASSERT_EQ(StoredTheme(), "default");
-  w.hasStyleSheet = false;  // a page without a first style sheet
+  w.hasStyleSheet = false;                  // a page without a first style sheet
   w.ChooseMenuCommand(THEME_COMMAND_BASE);  // dark
   EXPECT_EQ(StoredTheme(), "default");
   EXPECT_EQ(w.styleSheetHref, SheetUri("default"));

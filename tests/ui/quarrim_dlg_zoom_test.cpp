@@ -37,15 +37,13 @@ class ZoomTest : public MainWindowTest {
   }
   static int MarkedZoomItems(const test::FakeHtmlWindow& w) {
     int marks = 0;
-    for (uint32_t c : {ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_200, ID_ZOOM_300,
-                       ID_ZOOM_400, ID_ZOOM_AUTO}) {
+    for (uint32_t c : {ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_200, ID_ZOOM_300, ID_ZOOM_400,
+                       ID_ZOOM_AUTO}) {
       marks += Marked(w, c) ? 1 : 0;
     }
     return marks;
   }
-  static bool Restarted(const test::FakeHtmlWindow& w) {
-    return w.endCode == RESTART_CODE;
-  }
+  static bool Restarted(const test::FakeHtmlWindow& w) { return w.endCode == RESTART_CODE; }
 
   FixedBrowserVersion browser{"11.0"};
 };
@@ -187,9 +185,12 @@ TEST_F(ZoomTest, AnyHtmlWindowAppliesAZoomTypeAsGiven) {
     double desktop;
     int applied;
   };
-  const Case cases[] = {{130, 1.0, 130}, {400, 1.0, 400}, {0, 1.6, 150},
+  const Case cases[] = {{130, 1.0, 130},
+                        {400, 1.0, 400},
+                        {0, 1.6, 150},
                         // Not a zoom anyone chose: automatic, not thousands of per cent.
-                        {-5, 1.0, 100}, {100000, 1.25, 125}};
+                        {-5, 1.0, 100},
+                        {100000, 1.25, 125}};
   for (const Case& c : cases) {
     PlainWindow window;
     factory.onCreate = [&c](test::FakeHtmlWindow& w) { w.zoom.SetDesktopScale(c.desktop); };
