@@ -637,10 +637,7 @@ void GtkHtmlWindow::Center() {
   const bool overOwner = owner_ && owner_->window_ && gtk_widget_get_visible(owner_->window_);
   gtk_window_set_position(GTK_WINDOW(window_),
                           overOwner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  // Over its owner the window is placed when shown; on its own it is placed
-  // here, so that a window larger than the work area (a high zoom) keeps its
-  // top left corner, and with it the menu bar, on the screen.
-  if (overOwner && !gtk_widget_get_visible(window_)) return;
+  if (!gtk_widget_get_visible(window_)) return;  // placed when shown
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
@@ -649,6 +646,8 @@ void GtkHtmlWindow::Center() {
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  // A window larger than the work area (a high zoom) keeps its top left
+  // corner, and with it the menu bar, on the screen.
   gtk_window_move(GTK_WINDOW(window_), std::max(area.x, area.x + (area.width - width) / 2),
                   std::max(area.y, area.y + (area.height - height) / 2));
 }
