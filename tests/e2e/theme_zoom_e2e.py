@@ -251,20 +251,25 @@ def run_and_theme(program, args, drive, own_file_system):
         return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
     try:
         window.wait_for("our folder in the drive list", listed, timeout=10)
+        can_run = True
     except Failure:
         if own_file_system:
             raise
-        raise Skip("no drive tests in a private folder: mounting a tmpfs needs root")
-    window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        # Without root no tmpfs of our own: the themes are still checked, on
+        # the scores of no run.
+        log("no private drive to run on (mounting a tmpfs needs root): themes without a run")
+        can_run = False
     window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-    window.choose_option("TestNumber", lambda name: name.strip() == "1")
-    window.press("Sequential")
-    window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
-    window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run", timeout=30)
-    window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+    if can_run:
+        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.press("Sequential")
+        window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
+        window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run", timeout=30)
+        window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
     type_comment(window, "kept across themes")
     before = scores(window)
-    if e2e.score_value(before["SequentialRead"]) <= 0:
+    if can_run and e2e.score_value(before["SequentialRead"]) <= 0:
         raise Failure(f"the run gave no score: {before}")
     log(f"scores after the run: {before}")
     e2e.screenshot(window, args.screenshots, "theme-default.png")
