@@ -23,7 +23,9 @@ import time
 
 import pyatspi
 
-import window_e2e as e2e
+# The shared helpers are imported from the source tree, which stays clean.
+sys.dont_write_bytecode = True
+import window_e2e as e2e  # noqa: E402
 from window_e2e import Failure, Skip, log
 
 PAGE_ELEMENTS = ["All", "TestNumber", "TestSize", "TestDrive", "Message", "Sequential",
