@@ -18,6 +18,7 @@
 #include "platform/event_queue.h"
 #include "platform/gtk/page_script.h"
 #include "platform/html_window.h"
+#include "platform/page_zoom.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GCancellable GCancellable;
@@ -97,6 +98,10 @@ class GtkHtmlWindow : public HtmlWindow {
   void InstallUserContent();
   void OnNativeDestroyed();
   int MenuBarHeight() const;
+  // Screen pixels per GTK pixel of this window (the monitor's scale factor).
+  int ScaleFactor() const;
+  // The monitor's scale factor times the desktop's text scaling.
+  double DesktopScale() const;
 
   GtkHtmlWindowFactory& factory_;
   HtmlWindowEvents& events_;
@@ -133,6 +138,7 @@ class GtkHtmlWindow : public HtmlWindow {
   Size requestedClient_{0, 0};
   Size allocated_{0, 0};
   bool resizePending_ = false;
+  PageZoom zoom_;
 
   // Posted tasks and timers.
   EventQueue queue_;
