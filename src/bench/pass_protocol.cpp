@@ -36,6 +36,7 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
   for (int32_t pass = 0; pass <= passCount; ++pass) {
     PostStatus(context, direction.StatusText(pass, passCount));
     const PassResult result = direction.RunPass(context);
+    if (result.stopped) return false;
     if (result.failure != nullptr) {
       Fail(context, result.failure->Get());
       return false;
