@@ -74,7 +74,8 @@ struct State {
   uint64_t counts[OP_COUNT] = {};
   uint64_t writtenBytes = 0;
   unsigned held = 0;
-  uint64_t releases = 0;  // "release" commands so far; a hold ends when this moves
+  uint64_t releases = 0;      // "release" commands so far; a hold ends when this moves
+  uint64_t releasesSeen = 0;  // releases whose holds are known to be let go
   int readyFd = -1;
 };
 
@@ -205,6 +206,21 @@ bool Command(const std::string& line) {
   return true;
 }
 
+// A release takes effect before its command returns: the held operations
+// have gone on (or, should one not, two seconds have passed).
+void WaitUntilLetGo() {
+  for (int tick = 0; tick < 200; ++tick) {
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.releases == state.releasesSeen || state.held == 0) break;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  std::lock_guard lock(state.mutex);
+  state.releasesSeen = state.releases;
+}
+
 int FsGetattr(const char* path, struct stat* st, fuse_file_info* fi) {
   if (IsControl(path)) {
     memset(st, 0, sizeof *st);
@@ -328,6 +344,7 @@ int FsWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_fil
     while (std::getline(lines, line)) {
       if (!Command(line)) return -EINVAL;
     }
+    WaitUntilLetGo();
     return static_cast<int>(size);
   }
   if (const int rc = Check(WRITE); rc != 0) return rc;
