@@ -88,6 +88,20 @@ TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
   }
 }
 
+// A drive that moves less than asked each time: every block is finished
+// before it counts, and the run succeeds.
+TEST_P(CliFaultFsTest, ShortReadsAreFinishedAndTheRunSucceeds) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  ASSERT_TRUE(fs_.Command("short-read 1000"));
+  cli::testing::ProcessOptions options;
+  options.env = {{"VQX_ASYNC", Backend()}};
+  const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Read MB/s"), std::string::npos) << r.out;
+  EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+  EXPECT_GT(fs_.Count("read"), 0u);
+}
+
 // Runs vqx-cli with its standard error in a file; returns its process id.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& backend,
             const std::string& errFile) {
