@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int MOUNT_TIMEOUT_MS = 10000;
 constexpr int DAEMON_END_TIMEOUT_MS = 5000;
+constexpr int DAEMON_UNMOUNT_WAIT_MS = 500;
 
 bool OnPath(const char* program) {
   const char* path = getenv("PATH");
@@ -210,8 +211,9 @@ void FaultFs::Unmount() {
   }
   if (daemon_ > 0) {
     // The daemon ends once the kernel lets go of the mount; a process that
-    // still holds a file there keeps it, so it is told to end after a while.
-    if (!Reap(daemon_, DAEMON_END_TIMEOUT_MS)) {
+    // still holds a file there (or a request the kernel has not given up on)
+    // keeps it, so it is told to end after a moment.
+    if (!Reap(daemon_, DAEMON_UNMOUNT_WAIT_MS)) {
       kill(daemon_, SIGTERM);
       if (!Reap(daemon_, DAEMON_END_TIMEOUT_MS)) {
         kill(daemon_, SIGKILL);
