@@ -7,6 +7,7 @@ namespace vqx::bench {
 namespace {
 
 EngineServices installed;
+SharedText leftBehind;
 
 }  // namespace
 
@@ -15,6 +16,14 @@ void SetEngineServices(const EngineServices& services) {
 }
 const EngineServices& GetEngineServices() {
   return installed;
+}
+std::string LeftBehindPath() {
+  return leftBehind.Get();
+}
+std::string LeftBehindText() {
+  const std::string path = LeftBehindPath();
+  if (path.empty()) return {};
+  return "The drive does not answer; the run ended without removing " + path;
 }
 
 namespace detail {
@@ -32,6 +41,10 @@ platform::Clock& EngineClock() {
 }
 platform::DriveLocator& Drives() {
   return installed.drives != nullptr ? *installed.drives : platform::SystemDriveLocator();
+}
+
+void PublishLeftBehind(std::string path) {
+  leftBehind.Set(std::move(path));
 }
 
 void PostStatus(BenchmarkContext& context, std::string status) {

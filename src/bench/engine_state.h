@@ -32,11 +32,17 @@ EngineState& State();
 
 // 1 from the start of a pass until the pass timer fires.
 extern std::atomic<int32_t> passTimerActive;
+// Set by CutRunShort: no pass of this run starts any more. A worker clears it
+// when it starts.
+extern std::atomic<bool> runCutShort;
 
 // The installed services with the system's standing in for absent members.
 platform::FileService& Files();
 platform::Clock& EngineClock();
 platform::DriveLocator& Drives();
+
+// Sets what LeftBehindPath tells ("" once the clean-up is over).
+void PublishLeftBehind(std::string path);
 
 // Notifications to the run's window.
 void PostStatus(BenchmarkContext& context, std::string status);

@@ -34,8 +34,10 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
   const int32_t passCount = State().passCount;
   double best = 0.0;
   for (int32_t pass = 0; pass <= passCount; ++pass) {
+    if (runCutShort.load()) return false;
     PostStatus(context, direction.StatusText(pass, passCount));
     const PassResult result = direction.RunPass(context);
+    if (result.stopped) return false;
     if (result.failure != nullptr) {
       Fail(context, result.failure->Get());
       return false;

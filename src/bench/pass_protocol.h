@@ -16,7 +16,15 @@ struct PassResult {
   const SharedText* failure = nullptr;
   uint64_t operations = 0;
   uint32_t elapsedMs = 0;
+  // Ended early by a stop request, with nothing to score.
+  bool stopped = false;
 };
+
+inline PassResult StoppedPass() {
+  PassResult result;
+  result.stopped = true;
+  return result;
+}
 
 class Direction {
  public:

@@ -41,6 +41,7 @@ bool CreateTestFolder(BenchmarkContext& context, const std::string& location) {
     if (result == platform::CreateDirResult::Created) {
       state.testFolderPath = folder;
       state.folderCreated = true;
+      detail::PublishLeftBehind(folder);
       return true;
     }
     if (result == platform::CreateDirResult::Failed) break;
@@ -177,6 +178,7 @@ void PrepareTestFile(BenchmarkContext& context) {
   if (!CreateTestFolder(context, *location)) return;
   state.testFilePath =
       JoinPath(state.testFolderPath, FormatText("VeskQuarrim%08X.tmp", EngineClock().NowMs()));
+  detail::PublishLeftBehind(state.testFilePath);
 
   const auto room = Files().QueryDiskSpace(state.testFolderPath);
   if (!room || room->availableBytes < state.testSizeBytes) {
@@ -211,6 +213,7 @@ void CleanUpTestFile(BenchmarkContext& context) {
     Files().RemoveDirectory(state.testFolderPath);
     state.folderCreated = false;
   }
+  detail::PublishLeftBehind({});
   if (context.window != nullptr) {
     BenchMessage status;
     status.id = WM_BENCH_STATUS;

@@ -8,8 +8,10 @@ namespace {
 template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
+  detail::runCutShort.store(false);
   PrepareTestFile(context);
   tests(context);
+  detail::runCutShort.store(false);  // no pass is left to cut; the next run starts whole
   CleanUpTestFile(context);
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "cli/headless_run.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "bench/engine.h"
 #include "cli/cli_options.h"
@@ -16,6 +18,7 @@
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
+#include "platform/process.h"
 #include "platform/worker_thread.h"
 #include "sysinfo/resource_paths.h"
 
@@ -23,6 +26,9 @@ namespace vqx::cli {
 namespace {
 
 constexpr const char* PROGRAM = "vqx-cli";
+// How long a second stop request gives the run to clean up before the process
+// ends without it.
+constexpr auto SECOND_STOP_GRACE = std::chrono::milliseconds(700);
 
 int Fail(const std::string& text) {
   std::cerr << PROGRAM << ": " << text << '\n';
@@ -43,6 +49,23 @@ platform::WorkerEntry EntryPoint(TestSet test) {
       break;
   }
   return bench::BenchWorkerAll;
+}
+
+// A second stop request: the pass is cut short so the run cleans up at once;
+// a run that still has not ended (its drive does not answer: a read or a
+// flush that never returns) is left, and the process ends saying what stays.
+void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
+  bench::CutRunShort(context);
+  const auto end = std::chrono::steady_clock::now() + SECOND_STOP_GRACE;
+  while (context.worker.load() != nullptr) {
+    if (std::chrono::steady_clock::now() >= end) {
+      progress.Clear();
+      const std::string left = bench::LeftBehindText();
+      if (!left.empty()) std::cerr << PROGRAM << ": " << left << '\n';
+      platform::EndProcessNow(EXIT_STOPPED);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 int ListDrivesCommand() {
@@ -144,8 +167,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   };
   window.onFailure = [&](const std::string& text) { progress.Line(text); };
   window.onStopRequest = [&] {
-    // A second request changes nothing; one after the end of the run neither.
-    if (stopping || window.Done()) return;
+    // One after the end of the run changes nothing.
+    if (window.Done()) return;
+    if (stopping) return EndRunNow(context, progress);
     stopping = true;
     context.running.store(0);
     progress.Show("Stopping...");

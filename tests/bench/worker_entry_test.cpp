@@ -111,6 +111,42 @@ TEST_F(WorkerEntryTest, StopSkipsTheRemainingTests) {
   ExpectNothingLeft();
 }
 
+// A second stop request: the warm-up ends at its next checkpoint and the
+// scored pass that a first request still lets run never starts.
+TEST_F(WorkerEntryTest, RunCutShortCleansUpWithoutAnotherPass) {
+  FireAfterTransfers({1000000});  // the timer never fires by itself
+  onPassTransfer = [this](int pass, int transfers) {
+    if (pass == 0 && transfers == 3) CutRunShort(context);
+  };
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(StatusesFrom("Preparing... Sequential"),
+            std::vector<std::string>{"Preparing... Sequential Read"});
+  EXPECT_EQ(context.score[0].load(), -1.0);
+  EXPECT_TRUE(window.boxTexts.empty());
+  ExpectRunEnded();
+  ExpectNothingLeft();
+  // The next run is not cut.
+  onPassTransfer = nullptr;
+  passesStarted = 0;
+  FireAfterTransfers({5});
+  context.running.store(1);
+  BenchWorkerSequential(&context);
+  EXPECT_GT(context.score[1].load(), 0.0);
+}
+
+// What a process that must end at once tells the user it leaves behind.
+TEST_F(WorkerEntryTest, LeftBehindNamesTheRunsFileUntilItIsRemoved) {
+  std::vector<std::string> seen;
+  FireAfterTransfers({5});
+  onPassTransfer = [&](int, int) { seen.push_back(LeftBehindPath()); };
+  BenchWorkerSequential(&context);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u) << seen.front();
+  EXPECT_EQ(seen.front().substr(seen.front().size() - 4), ".tmp");
+  EXPECT_EQ(LeftBehindText(), "");
+  EXPECT_EQ(LeftBehindPath(), "");
+}
+
 TEST_F(WorkerEntryTest, FailureInALaterTestSkipsTheRestAndCleansUp) {
   files.fail.read = 1 + 2 * 100 + 25;  // inside the 512 KB read warm-up
   FireAfterTransfers({100});

@@ -208,7 +208,7 @@ TEST_P(CliStopTest, StopRequestEndsTheRunWith130AndCleansUp) {
   TempDir dir;
   ProcessOptions options;
   options.signalWhenErrShows = "Sequential Read [1/9]";
-  options.signals = {GetParam(), GetParam()};  // the second one changes nothing
+  options.signals = {GetParam(), GetParam()};  // the second cuts the pass short: still clean
   const auto r = RunProcess(CLI,
                             {"--test", "all", "--size", "16", "--passes", "9", "--pass-ms", "150",
                              "--json", "--dir", dir.path()},

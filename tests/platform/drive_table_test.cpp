@@ -179,8 +179,29 @@ TEST(MountInfo, ParsesOptionalFieldsAndReadOnlyFlags) {
   EXPECT_EQ(entries[1].fsType, "xfs");
 }
 
+// The mount points of the machine's drives, letter by letter.
+std::string DriveList() {
+  std::string list;
+  for (const Drive& drive : ListDrives())
+    list += std::string(1, drive.letter) + drive.mountPoint + "\n";
+  return list;
+}
+
 TEST(SystemDrives, TheRootFileSystemIsDriveCAndLocatable) {
-  const std::vector<Drive> drives = ListDrives();
+  // Other tests mount and unmount file systems meanwhile (the fault file
+  // system), which moves the letters: the check needs a list that held still.
+  std::vector<Drive> drives;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const std::string before = DriveList();
+    drives = ListDrives();
+    bool located = true;
+    for (const Drive& drive : drives) {
+      located = located &&
+                SystemDriveLocator().TestLocation(drive.letter).value_or("") == drive.testLocation;
+    }
+    if (located && DriveList() == before) break;
+    usleep(20000);
+  }
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0].letter, 'C');
   EXPECT_EQ(drives[0].mountPoint, "/");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/async_file.h"
 
@@ -120,10 +121,15 @@ class FakeAsyncFile final : public platform::AsyncFile {
   uint32_t WaitAlertable(uint32_t timeoutMs) override {
     service_.journal.push_back("wait " + std::to_string(timeoutMs));
     Record().inFlightAtWait.push_back(static_cast<uint32_t>(pending_.size()));
-    if (pending_.empty()) return 0;
+    const uint64_t movedBefore = Record().transfers;
+    if (++idleWaits_ >= FAKE_MAX_IDLE_WAITS) {
+      throw std::runtime_error("the queued test waits forever for requests that move nothing");
+    }
+    if (pending_.empty() || Stuck()) return 0;
     // Completes what was in flight on entry; successors wait for the next call.
     const std::size_t count = pending_.size();
     for (std::size_t i = 0; i < count && !pending_.empty(); ++i) Complete();
+    if (Record().transfers != movedBefore) idleWaits_ = 0;
     return platform::WAIT_IO_COMPLETION;
   }
   uint32_t LastError() const override { return lastError_; }
@@ -149,10 +155,16 @@ class FakeAsyncFile final : public platform::AsyncFile {
   struct Pending {
     platform::AsyncRequest* request;
     platform::AsyncCompletion done;
+    uint64_t offset;  // taken at submission, as a backend does
     uint32_t bytes;
     bool write;
     bool cancelled;
   };
+
+  bool Stuck() const {
+    return service_.fail.asyncStuckAfter != 0 &&
+           service_.calls.asyncDone >= service_.fail.asyncStuckAfter;
+  }
 
   FakeOpenRecord& Record() { return service_.opens[record_]; }
 
@@ -163,8 +175,11 @@ class FakeAsyncFile final : public platform::AsyncFile {
       return false;
     }
     lastError_ = 0;
-    pending_.push_back({request, done, bytes, write, false});
     auto& record = Record();
+    for (const Pending& p : pending_) {
+      if (p.request == request) ++record.reusedInFlight;
+    }
+    pending_.push_back({request, done, request->offset, bytes, write, false});
     ++record.submitted;
     record.maxInFlight = std::max(record.maxInFlight, static_cast<uint32_t>(pending_.size()));
     return true;
@@ -178,18 +193,28 @@ class FakeAsyncFile final : public platform::AsyncFile {
     auto it = service_.files.find(Record().path);
     if (p.cancelled) {
       error = platform::ERROR_OPERATION_ABORTED;
+    } else if (it == service_.files.end()) {
+      error = 9;  // EBADF: the file is gone
     } else if (p.write ? Hit(service_.calls.asyncWriteDone, service_.fail.asyncWriteCompletion)
                        : Hit(service_.calls.asyncReadDone, service_.fail.asyncReadCompletion)) {
       error = 23;
-    } else if (it == service_.files.end() ||
-               (!p.write && p.request->offset + p.bytes > it->second.size)) {
-      error = 38;  // end of file
+    } else if (!p.write) {
+      // As the backends do at the end of the file: a short read, or 0 bytes
+      // beyond it, and no error.
+      const uint64_t size = it->second.size;
+      bytes = p.offset >= size
+                  ? 0
+                  : static_cast<uint32_t>(std::min<uint64_t>(p.bytes, size - p.offset));
+    }
+    if (error == 0 && bytes > 0 &&
+        Hit(service_.calls.asyncDone, service_.fail.asyncShortCompletion)) {
+      bytes = std::min(bytes, FAKE_SHORT_BYTES);
     }
     if (error != 0) {
       bytes = 0;
-    } else {
-      if (p.write) it->second.size = std::max(it->second.size, p.request->offset + p.bytes);
-      service_.transfers.push_back({p.write, true, p.request->offset, p.bytes, record_});
+    } else if (bytes > 0) {
+      if (p.write) it->second.size = std::max(it->second.size, p.offset + bytes);
+      service_.transfers.push_back({p.write, true, p.offset, bytes, record_});
       ++Record().transfers;
       ++Record().completedOk;
       if (service_.onTransfer) service_.onTransfer();
@@ -200,6 +225,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
   FakeFileService& service_;
   std::size_t record_;
   std::deque<Pending> pending_;
+  int idleWaits_ = 0;
   uint32_t lastError_ = 0;
   bool closed_ = false;
 };

@@ -50,6 +50,9 @@ struct FakeOpenRecord {
   uint32_t maxInFlight = 0;
   uint32_t inFlightAtClose = 0;
   std::vector<uint32_t> inFlightAtWait;
+  // Submissions on a record whose earlier request was still in flight (the
+  // backend owns a record until its routine runs): always a fault.
+  uint32_t reusedInFlight = 0;
 };
 
 // Which call of a kind fails: the n-th one (1-based); 0 never.
@@ -67,13 +70,22 @@ struct FakeFailures {
   int asyncReadCompletion = 0;  // the n-th completed queued read reports an error
   int asyncWriteCompletion = 0;
   int asyncClose = 0;
-  bool refuseSubmits = false;  // every submission is refused (LastError 5)
+  bool refuseSubmits = false;    // every submission is refused (LastError 5)
+  int asyncShortCompletion = 0;  // the n-th completed queued transfer moves only SHORT_BYTES
+  int asyncStuckAfter = 0;       // after n queued completions no further one ever arrives
 };
+
+// What a short queued transfer moves.
+inline constexpr uint32_t FAKE_SHORT_BYTES = 1000;
+
+// Waits in a row that moved no byte before the double calls it a hang: it
+// then throws, so that a test fails instead of waiting forever.
+inline constexpr int FAKE_MAX_IDLE_WAITS = 1000;
 
 struct FakeCalls {
   int open = 0, openAsync = 0, read = 0, write = 0, seek = 0, flush = 0, close = 0;
   int createDir = 0, deleteFile = 0, removeDir = 0, diskSpace = 0, allocate = 0, freed = 0;
-  int asyncReadDone = 0, asyncWriteDone = 0, asyncClose = 0;
+  int asyncReadDone = 0, asyncWriteDone = 0, asyncClose = 0, asyncDone = 0;
 };
 
 class FakeFileService final : public platform::FileService {

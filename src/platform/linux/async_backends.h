@@ -30,8 +30,9 @@ namespace vqx::platform::linux_detail {
 inline constexpr unsigned kMaxOutstanding = 128;
 
 // io_uring backend; nullptr when the file cannot be opened or the ring cannot
-// be set up (*ringError then holds the negative errno of the ring set-up, 0
-// when the open failed).
+// be set up or lacks an operation it needs (*ringError then holds the negative
+// errno of the ring set-up, -EOPNOTSUPP for a missing operation, 0 when the
+// open failed).
 std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr);
 
 // Thread-pool backend doing positioned pread/pwrite.
@@ -43,6 +44,12 @@ std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path);
 
 // Whether this process can set up an io_uring at all (checked once).
 bool UringAvailable();
+
+// Tests only: rings set up from now on act as if the kernel lacked the
+// feature bits `features` (IORING_FEAT_*) and, with `withoutReadWrite`, the
+// read and write operations. A ring that lacks what the backend needs is
+// refused like one the kernel refuses, so OpenAsyncFile falls back to the pool.
+void RestrictUringForTesting(unsigned features, bool withoutReadWrite);
 
 }  // namespace vqx::platform::linux_detail
 
