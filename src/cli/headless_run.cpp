@@ -79,7 +79,7 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, Target& targe
     if (!folder) return "the folder \"" + options.dir + "\" does not exist";
     if (auto drive = DriveHoldingPath(drives, *folder)) target.letter = drive->letter;
     target.location = *folder;
-    target.ownLocator = std::make_unique<FolderLocator>(*folder);
+    target.ownLocator = std::make_unique<FolderLocator>(*folder, platform::FileSystemOf(*folder));
     target.locator = target.ownLocator.get();
     return std::nullopt;
   }

@@ -118,7 +118,7 @@ TEST_F(PrepareTest, GivesUpAfterABoundedNumberOfTakenNames) {
   }
   const auto planted = files.EntriesBelow(LOCATION);
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"create error"});
   EXPECT_EQ(files.EntriesBelow(LOCATION), planted);
   ExpectRunEnded();
 }
@@ -129,7 +129,9 @@ TEST_F(PrepareTest, FilePlantedInTheNewFolderIsNeitherOpenedNorRemoved) {
     files.files[folder + "/VeskQuarrim00001000.tmp"] = FakeNode{0, {}, true};
   };
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  // The run says which of its paths it could not remove.
+  EXPECT_EQ(window.BoxFirstLines(),
+            (std::vector<std::string>{"create error", "The test folder could not be removed."}));
   EXPECT_EQ(files.files.count("/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"), 1u);
   EXPECT_TRUE(files.opens.empty());
   ExpectRunEnded();
@@ -197,7 +199,7 @@ TEST_P(RunFailureTest, ShowsItsTextAndLeavesNothingBehind) {
   c.arrange(*this, files, context);
   context.score[0].store(0.0);
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text});
   EXPECT_EQ(window.boxCaptions, std::vector<std::string>{"vqx"});
   EXPECT_EQ(context.score[0].load(), 0.0);
   ExpectRunEnded();

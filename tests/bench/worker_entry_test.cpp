@@ -115,7 +115,7 @@ TEST_F(WorkerEntryTest, FailureInALaterTestSkipsTheRestAndCleansUp) {
   files.fail.read = 1 + 2 * 100 + 25;  // inside the 512 KB read warm-up
   FireAfterTransfers({100});
   BenchWorkerAll(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   EXPECT_GT(context.score[0].load(), 0.0);
   EXPECT_GT(context.score[1].load(), 0.0);
   for (int i = 2; i < SCORE_COUNT; ++i) EXPECT_EQ(context.score[i].load(), -1.0);
