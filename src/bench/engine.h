@@ -49,6 +49,11 @@ void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
 // Completion routine of the queued test's requests; runs on the worker thread.
 void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request);
 
+// Whether the last run's tests all ran to their end: a stop asked for after
+// that, during the clean-up, took nothing from its results. Read it once the
+// worker has ended.
+bool LastRunFinishedItsTests();
+
 // Next value of the program-wide xorshift128 source.
 uint32_t NextRandom();
 // Restarts the source at its published seeds (tests only).

@@ -31,6 +31,8 @@ struct EngineState {
   std::unique_ptr<platform::TestFolder> folder;
   // The test file exists: this run created it and has not removed it yet.
   bool fileCreated = false;
+  // The tests of the run all ran to their end (set before the clean-up).
+  bool testsFinished = false;
   // Why the failure about to be shown happened (the system's reason and the
   // path it concerns); empty when there is nothing to add to the text.
   std::error_code cause;

@@ -10,11 +10,17 @@ unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
   PrepareTestFile(context);
   tests(context);
+  // A test that failed or was stopped leaves `running` at 0.
+  detail::State().testsFinished = detail::IsRunning(context);
   CleanUpTestFile(context);
   return 0;
 }
 
 }  // namespace
+
+bool LastRunFinishedItsTests() {
+  return detail::State().testsFinished;
+}
 
 unsigned BenchWorkerAll(void* context) {
   return RunWorker(context, [](BenchmarkContext& c) {

@@ -1,5 +1,6 @@
 #include "cli/headless_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,7 +13,9 @@
 #include "cli/message_texts.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/run_outcome.h"
 #include "platform/clock.h"
+#include "platform/console_output.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
 #include "platform/process.h"
@@ -23,9 +26,33 @@ namespace {
 
 constexpr const char* PROGRAM = "vqx-cli";
 
+// Every line of a message starts with the program's name, the lines a
+// failure adds to say why included.
+std::string Prefixed(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (!out.empty()) out += '\n';
+    out += std::string(PROGRAM) + ": " + text.substr(start, end - start);
+    start = end + 1;
+  }
+  return out;
+}
+
 int Fail(const std::string& text) {
-  std::cerr << PROGRAM << ": " << text << '\n';
+  std::cerr << Prefixed(text) << '\n';
   return EXIT_FAILED;
+}
+
+// Standard output is where the results go; when they cannot be written (a
+// full disk behind a redirection, a closed pipe) the run has failed.
+int PrintOut(const std::string& text) {
+  if (const platform::Status written = platform::WriteAll(1, text); !written) {
+    return Fail("the results could not be written\n" + written.error().message() +
+                ": standard output");
+  }
+  return EXIT_OK;
 }
 
 platform::WorkerEntry EntryPoint(TestSet test) {
@@ -45,14 +72,15 @@ platform::WorkerEntry EntryPoint(TestSet test) {
 }
 
 int ListDrivesCommand() {
+  std::string lines;
   for (const platform::Drive& drive : platform::ListDrives()) {
     std::optional<uint64_t> total;
     if (auto space = platform::SystemFileService().QueryDiskSpace(drive.mountPoint)) {
       total = space->totalBytes;
     }
-    std::cout << DriveLine(drive, total) << '\n';
+    lines += DriveLine(drive, total) + '\n';
   }
-  return EXIT_OK;
+  return PrintOut(lines);
 }
 
 // Where a run goes: the letter given to the engine, the folder it makes its own
@@ -64,19 +92,30 @@ struct Target {
   platform::DriveLocator* locator = nullptr;
 };
 
-std::optional<std::string> RealFolder(const std::string& path) {
+// The folder without symlinks, or why it cannot hold a run.
+std::optional<std::string> RealFolder(const std::string& path, std::string* why = nullptr) {
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(path, error);
-  if (error || !std::filesystem::is_directory(real, error) || error) return std::nullopt;
-  return real.string();
+  if (!error && !std::filesystem::is_directory(real, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) return real.string();
+  if (why != nullptr) {
+    *why = (error == std::errc::no_such_file_or_directory
+                ? "the folder \"" + path + "\" does not exist"
+                : "the folder \"" + path + "\" cannot be used") +
+           "\n" + error.message() + ": " + path;
+  }
+  return std::nullopt;
 }
 
 // Returns an error text, or fills `target`.
 std::optional<std::string> ChooseTarget(const CliOptions& options, Target& target) {
   const std::vector<platform::Drive> drives = platform::ListDrives();
   if (!options.dir.empty()) {
-    auto folder = RealFolder(options.dir);
-    if (!folder) return "the folder \"" + options.dir + "\" does not exist";
+    std::string why;
+    auto folder = RealFolder(options.dir, &why);
+    if (!folder) return why;
     if (auto drive = DriveHoldingPath(drives, *folder)) target.letter = drive->letter;
     target.location = *folder;
     target.ownLocator = std::make_unique<FolderLocator>(*folder, platform::FileSystemOf(*folder));
@@ -138,7 +177,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
       progress.Show(*message.status);
     }
   };
-  window.onFailure = [&](const std::string& text) { progress.Line(text); };
+  window.onFailure = [&](const std::string& text) { progress.Line(Prefixed(text)); };
+  window.onNotice = [&](const std::string& text) { progress.Line(Prefixed(text)); };
   window.onStopRequest = [&] {
     // A second request changes nothing; one after the end of the run neither.
     if (stopping || window.Done()) return;
@@ -165,8 +205,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   window.Run(context, &stops);
   progress.Clear();
 
-  if (stopping) return EXIT_STOPPED;
-  if (window.Failed()) return EXIT_FAILED;
+  const RunOutcome outcome = OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
+  if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;
   summary.options = options;
@@ -174,9 +214,10 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
-  std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
-  std::cout.flush();
-  return EXIT_OK;
+  if (PrintOut(options.json ? FormatJson(summary) : FormatTable(summary)) != EXIT_OK) {
+    return EXIT_FAILED;
+  }
+  return outcome.exitCode;
 }
 
 }  // namespace
@@ -184,15 +225,13 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
 int RunCommandLine(const std::vector<std::string>& args) {
   // First, before any thread exists, so that every thread inherits the mask.
   platform::StopSignals stops;
+  platform::IgnoreWriteFaultSignals();
   ParseResult parsed = ParseArguments(args);
   if (!parsed.ok) {
     std::cerr << PROGRAM << ": " << parsed.error << "\n\n" << UsageText();
     return EXIT_BAD_ARGUMENTS;
   }
-  if (parsed.options.help) {
-    std::cout << UsageText();
-    return EXIT_OK;
-  }
+  if (parsed.options.help) return PrintOut(UsageText());
   if (parsed.options.listDrives) return ListDrivesCommand();
   return RunBenchmark(parsed.options, stops);
 }

@@ -124,5 +124,46 @@ TEST_F(WorkerEntryTest, FailureInALaterTestSkipsTheRestAndCleansUp) {
   ExpectNothingLeft();
 }
 
+// Whether a stop took anything from the run decides what vqx-cli reports.
+TEST_F(WorkerEntryTest, TellsWhetherTheTestsRanToTheirEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"undisturbed", [] {}, true},
+      {"stop during the clean-up",
+       [this] {
+         // The first deletion is the probe's, the second the clean-up's.
+         files.onDeleteFile = [this](const std::string&) {
+           if (files.calls.deleteFile == 2) context.running.store(0);
+         };
+       },
+       true},
+      {"stop in the last pass",
+       [this] {
+         window.onSetTimer = [this](uint32_t) {
+           if (window.timerStarts.size() == 4) context.running.store(0);
+         };
+       },
+       false},
+      {"failure", [this] { files.fail.flush = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.onDeleteFile = nullptr;
+    window.onSetTimer = nullptr;
+    window.timerStarts.clear();
+    files.fail = {};
+    files.calls = {};
+    context.running.store(1);
+    c.arrange();
+    BenchWorkerSequential(&context);
+    EXPECT_EQ(LastRunFinishedItsTests(), c.finished);
+    ExpectNothingLeft();
+  }
+}
+
 }  // namespace
 }  // namespace vqx::bench

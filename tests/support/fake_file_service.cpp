@@ -242,6 +242,7 @@ class FakeTestFolder final : public platform::TestFolder {
   }
   platform::Status DeleteFile() override {
     ++service_.calls.deleteFile;
+    if (service_.onDeleteFile) service_.onDeleteFile(filePath_);
     if (service_.fail.deleteFile == service_.calls.deleteFile) return service_.Failure();
     auto it = service_.files.find(filePath_);
     if (inode_ == 0 || it == service_.files.end()) return platform::Status::FromErrno(ENOENT);

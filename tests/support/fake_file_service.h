@@ -122,6 +122,8 @@ class FakeFileService final : public platform::FileService {
   std::function<void()> onTransfer;
   // Runs after a folder was created.
   std::function<void(const std::string& path)> onCreateDirectory;
+  // Runs when a test folder is asked to delete its file.
+  std::function<void(const std::string& path)> onDeleteFile;
 
  private:
   friend class FakeFile;
