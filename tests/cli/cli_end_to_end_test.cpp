@@ -171,9 +171,10 @@ TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
     const char* mountOptions;
     const char* sizeMb;
     const char* textKey;
+    const char* reason;  // the line after the text, before the path; empty: none
   } cases[] = {
-      {"too small", 0, "size=8m", "64", "DISK_CAPACITY_ERROR"},
-      {"read-only", MS_RDONLY, "size=64m", "8", "DISK_CREATE_FILE_ERROR"},
+      {"too small", 0, "size=8m", "64", "DISK_CAPACITY_ERROR", ""},
+      {"read-only", MS_RDONLY, "size=64m", "8", "DISK_CREATE_FILE_ERROR", "Read-only file system"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +191,12 @@ TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     const std::string expected = EnglishText(c.textKey);
     ASSERT_FALSE(expected.empty()) << "English.lang has no " << c.textKey;
-    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vqx-cli: " + expected), std::string::npos) << r.err;
+    if (*c.reason != '\0') {
+      EXPECT_NE(r.err.find("vqx-cli: " + expected + "\nvqx-cli: " + c.reason + ": " + dir.path()),
+                std::string::npos)
+          << r.err;
+    }
     EXPECT_TRUE(empty);
   }
 }
