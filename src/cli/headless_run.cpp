@@ -205,7 +205,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   window.Run(context, &stops);
   progress.Clear();
 
-  const RunOutcome outcome = OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
+  const RunOutcome outcome =
+      OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
   if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;

@@ -8,9 +8,10 @@ namespace vqx::platform {
 
 class StopSignals {
  public:
-  // Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2 in the calling thread and receives them through a
-  // descriptor instead. Create it before starting any thread, so that every
-  // later thread inherits the blocked mask and no handler ever runs.
+  // Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2 in the
+  // calling thread and receives them through a descriptor instead. Create it
+  // before starting any thread, so that every later thread inherits the
+  // blocked mask and no handler ever runs.
   StopSignals();
   // Closes the descriptor. The signals stay blocked: a request that arrives
   // late is dropped rather than ending the process halfway through its exit.

@@ -51,7 +51,9 @@ class [[nodiscard]] Status {
   Status() = default;
   Status(std::error_code error) : error_(error) {}  // NOLINT: a cause is a failed status
   Status(TestFolderError error) : error_(make_error_code(error)) {}  // NOLINT
-  static Status FromErrno(int value) { return Status(std::error_code(value, std::system_category())); }
+  static Status FromErrno(int value) {
+    return Status(std::error_code(value, std::system_category()));
+  }
 
   bool ok() const { return !error_; }
   explicit operator bool() const { return ok(); }
@@ -65,10 +67,12 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Opened {
  public:
-  Opened(std::unique_ptr<T> value) : value_(std::move(value)) {}  // NOLINT
-  Opened(std::error_code error) : error_(error) {}                // NOLINT
+  Opened(std::unique_ptr<T> value) : value_(std::move(value)) {}     // NOLINT
+  Opened(std::error_code error) : error_(error) {}                   // NOLINT
   Opened(TestFolderError error) : error_(make_error_code(error)) {}  // NOLINT
-  static Opened FromErrno(int value) { return Opened(std::error_code(value, std::system_category())); }
+  static Opened FromErrno(int value) {
+    return Opened(std::error_code(value, std::system_category()));
+  }
 
   explicit operator bool() const { return value_ != nullptr; }
   T* operator->() const { return value_.get(); }

@@ -262,15 +262,35 @@ TEST_F(EngineTest, FailuresAddTheReasonAndThePath) {
   };
   const std::string file = "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp";
   const Case cases[] = {
-      {"folder refused", [](auto& f) { f.fail.createDir = 1; f.fail.error = EACCES; },
+      {"folder refused",
+       [](auto& f) {
+         f.fail.createDir = 1;
+         f.fail.error = EACCES;
+       },
        "create error\nPermission denied: /mnt/c"},
-      {"probe refused", [](auto& f) { f.fail.open = 1; f.fail.error = EROFS; },
+      {"probe refused",
+       [](auto& f) {
+         f.fail.open = 1;
+         f.fail.error = EROFS;
+       },
        "create error\nRead-only file system: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
-      {"full", [](auto& f) { f.fail.write = 30; f.fail.error = ENOSPC; },
+      {"full",
+       [](auto& f) {
+         f.fail.write = 30;
+         f.fail.error = ENOSPC;
+       },
        "write error\nNo space left on device: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
-      {"file size limit", [](auto& f) { f.fail.write = 1; f.fail.error = EFBIG; },
+      {"file size limit",
+       [](auto& f) {
+         f.fail.write = 1;
+         f.fail.error = EFBIG;
+       },
        "write error\nFile too large: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
-      {"space unknown", [](auto& f) { f.fail.diskSpace = 2; f.fail.error = EIO; },
+      {"space unknown",
+       [](auto& f) {
+         f.fail.diskSpace = 2;
+         f.fail.error = EIO;
+       },
        "capacity error\nInput/output error: /mnt/c/VeskQuarrim00001000"},
       {"too little room", [](auto& f) { f.space.availableBytes = 1; }, "capacity error"},
   };
@@ -324,9 +344,9 @@ TEST_F(PrepareTest, AReplacedTestFileIsNeitherUsedNorRemoved) {
             (std::vector<std::string>{"create error", "The test file could not be removed."}));
   EXPECT_EQ(window.boxTexts[0],
             "create error\nReplaced by something the run did not create: " + file);
-  EXPECT_EQ(window.boxTexts[1],
-            "The test file could not be removed.\nReplaced by something the run did not create: " +
-                file);
+  EXPECT_EQ(
+      window.boxTexts[1],
+      "The test file could not be removed.\nReplaced by something the run did not create: " + file);
   ASSERT_EQ(files.files.count(file), 1u);
   EXPECT_EQ(files.files[file].inode, 999u) << "the other file is untouched";
   EXPECT_EQ(PassFiles().size(), 1u) << "no pass after the swap";
@@ -341,10 +361,18 @@ TEST_F(PrepareTest, ACleanUpThatCannotRemoveSaysWhichPathIsLeft) {
     const char* text;
   };
   const Case cases[] = {
-      {"file", [](auto& f) { f.fail.deleteFile = 2; f.fail.error = EPERM; },
+      {"file",
+       [](auto& f) {
+         f.fail.deleteFile = 2;
+         f.fail.error = EPERM;
+       },
        "The test file could not be removed.\nOperation not permitted: "
        "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
-      {"folder", [](auto& f) { f.fail.removeDir = 1; f.fail.error = EBUSY; },
+      {"folder",
+       [](auto& f) {
+         f.fail.removeDir = 1;
+         f.fail.error = EBUSY;
+       },
        "The test folder could not be removed.\nDevice or resource busy: "
        "/mnt/c/VeskQuarrim00001000"},
   };
@@ -370,7 +398,8 @@ TEST_F(PrepareTest, ACleanUpThatCannotRemoveSaysWhichPathIsLeft) {
 TEST_F(PrepareTest, RemovesTheLeftoversOfKilledRunsAndSaysSo) {
   auto plant = [this](const std::string& folder, std::vector<std::string> names) {
     files.folders.insert(folder);
-    for (const auto& name : names) files.files[folder + "/" + name] = FakeNode{100 * MiB, {}, false};
+    for (const auto& name : names)
+      files.files[folder + "/" + name] = FakeNode{100 * MiB, {}, false};
   };
   plant("/mnt/c/VeskQuarrim0000AAAA", {"VeskQuarrim0000AAAB.tmp"});  // abandoned
   plant("/mnt/c/VeskQuarrim0000BBBB", {"VeskQuarrim0000BBBB.tmp"});  // abandoned

@@ -247,7 +247,9 @@ TEST_P(CliOtherStopTest, EndsTheRunWith130AndCleansUp) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliOtherStopTest,
                          ::testing::Values(SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2),
-                         [](const auto& paramInfo) { return std::string(sigabbrev_np(paramInfo.param)); });
+                         [](const auto& paramInfo) {
+                           return std::string(sigabbrev_np(paramInfo.param));
+                         });
 
 // `vqx-cli ... 2>&1 | head -1`: the progress has nobody to read it, the run goes on.
 TEST(CliEndToEnd, AClosedErrorPipeOnlyStopsThatOutput) {
@@ -286,9 +288,9 @@ TEST(CliEndToEnd, LostResultsEndWithOneAndSayWhy) {
                               c.options);
     EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("vqx-cli: the results could not be written\nvqx-cli: " +
-                         std::string(c.reason)),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("vqx-cli: the results could not be written\nvqx-cli: " + std::string(c.reason)),
+        std::string::npos)
         << r.err;
     EXPECT_TRUE(dir.Empty());
   }
@@ -305,8 +307,9 @@ TEST(CliEndToEnd, AFileSizeLimitIsAWriteFailureWithItsText) {
                             options);
   EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("vqx-cli: " + EnglishText("DISK_WRITE_ERROR") + "\nvqx-cli: File too large: " +
-                       fs::canonical(dir.path()).string() + "/VeskQuarrim"),
+  EXPECT_NE(r.err.find("vqx-cli: " + EnglishText("DISK_WRITE_ERROR") +
+                       "\nvqx-cli: File too large: " + fs::canonical(dir.path()).string() +
+                       "/VeskQuarrim"),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(r.out.empty());
@@ -317,8 +320,10 @@ TEST(CliEndToEnd, AFolderThatCannotBeUsedSaysWhy) {
   const std::string tooLong = "/tmp/" + std::string(5000, 'x');
   const auto r = RunProcess(CLI, {"--dir", tooLong, "--size", "8"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("vqx-cli: the folder \"" + tooLong + "\" cannot be used\n"
-                       "vqx-cli: File name too long: " + tooLong),
+  EXPECT_NE(r.err.find("vqx-cli: the folder \"" + tooLong +
+                       "\" cannot be used\n"
+                       "vqx-cli: File name too long: " +
+                       tooLong),
             std::string::npos)
       << r.err;
   const auto missing = RunProcess(CLI, {"--dir", "/tmp/vqx-no-such-folder", "--size", "8"});
@@ -334,7 +339,7 @@ TEST(CliEndToEnd, TheFolderOfAKilledRunIsRemovedByTheNextRun) {
   TempDir dir;
   const bool small =
       geteuid() == 0 && mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=40m") == 0;
-  const std::vector<std::string> args = {"--test", "seq", "--size", "24", "--passes", "9",
+  const std::vector<std::string> args = {"--test",    "seq", "--size", "24",    "--passes", "9",
                                          "--pass-ms", "150", "--json", "--dir", dir.path()};
   ProcessOptions kill;
   kill.signalWhenErrShows = "Sequential Read [1/9]";
@@ -357,8 +362,8 @@ TEST(CliEndToEnd, TheFolderOfAKilledRunIsRemovedByTheNextRun) {
   const std::string real = fs::canonical(dir.path()).string();
   if (small) umount2(dir.path().c_str(), MNT_DETACH);
   EXPECT_EQ(next.exitCode, 0) << next.err;
-  EXPECT_NE(next.err.find("vqx-cli: Removed a test folder left by an earlier run: " +
-                          real + "/" + left[0].filename().string()),
+  EXPECT_NE(next.err.find("vqx-cli: Removed a test folder left by an earlier run: " + real + "/" +
+                          left[0].filename().string()),
             std::string::npos)
       << next.err;
   EXPECT_TRUE(keptOther);

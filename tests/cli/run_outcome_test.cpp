@@ -13,8 +13,8 @@ TEST(RunOutcome, FinishedTestsAreReportedWhateverCameAfterThem) {
   };
   const Case cases[] = {
       {{false, false, true}, true, 0},
-      {{true, false, true}, true, 0},    // a stop during the clean-up takes nothing away
-      {{false, true, true}, true, 1},    // the clean-up left a path behind
+      {{true, false, true}, true, 0},  // a stop during the clean-up takes nothing away
+      {{false, true, true}, true, 1},  // the clean-up left a path behind
       {{true, false, false}, false, 130},
       {{true, true, false}, false, 130},
       {{false, true, false}, false, 1},

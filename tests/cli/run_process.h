@@ -22,7 +22,7 @@ struct ProcessOptions {
   std::vector<int> signals;                              // sent one after another, 20 ms apart
   int timeoutMs = 20000;                                 // then the process is killed
   std::string cwd;                                       // empty: this process's current folder
-  std::string stdoutPath;  // non-empty: standard output goes to this file (e.g. /dev/full)
+  std::string stdoutPath;        // non-empty: standard output goes to this file (e.g. /dev/full)
   bool closeOutAtStart = false;  // the reader of standard output is gone from the start
   // Non-empty: the reader of standard error goes away once it shows this text
   // (`2>&1 | head -1`); later writes to it fail with EPIPE.

@@ -342,9 +342,9 @@ TEST_F(FileServiceTest, RemovesOnlyAbandonedFoldersOfThePattern) {
   EXPECT_EQ(removed, std::vector<std::string>{dir_ / "run-abandoned"});
   std::vector<std::string> left = dir_.List();
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"keep", "keep.tmp", "run-empty", "run-link",
-                                            "run-linkinside", "run-live", "run-othername",
-                                            "run-two"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"keep", "keep.tmp", "run-empty", "run-link", "run-linkinside",
+                                      "run-live", "run-othername", "run-two"}));
   EXPECT_EQ(ReadWholeFile(dir_ / "keep/a.tmp"), "x");
   EXPECT_EQ(access((dir_ / "run-live/a.tmp").c_str(), F_OK), 0);
   EXPECT_TRUE(Files().RemoveLeftoverFolders(dir_ / "missing", isFolder, isFile).empty());

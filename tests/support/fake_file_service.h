@@ -67,9 +67,9 @@ struct FakeFailures {
   int createDir = 0;
   int diskSpace = 0;
   bool allocate = false;
-  int deleteFile = 0;  // the test folder's DeleteFile
-  int removeDir = 0;   // the test folder's Remove
-  int error = EIO;     // the errno that every failure above carries
+  int deleteFile = 0;           // the test folder's DeleteFile
+  int removeDir = 0;            // the test folder's Remove
+  int error = EIO;              // the errno that every failure above carries
   int asyncReadCompletion = 0;  // the n-th completed queued read reports an error
   int asyncWriteCompletion = 0;
   int asyncClose = 0;

@@ -86,8 +86,7 @@ DiskSpace SpaceOf(const struct statvfs& vfs) {
   space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
   space.freeBytes = static_cast<uint64_t>(vfs.f_bfree) * unit;
   // Root may write the blocks that the file system keeps back for it.
-  space.availableBytes =
-      static_cast<uint64_t>(geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail) * unit;
+  space.availableBytes = static_cast<uint64_t>(geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail) * unit;
   return space;
 }
 
@@ -141,9 +140,8 @@ class PosixFile final : public File {
   Status WriteAt(const void* buffer, uint32_t bytes, uint64_t offset) override {
     if (fd_ < 0) return Status::FromErrno(EBADF);
     if (!FitsOffset(offset)) return Status::FromErrno(EINVAL);
-    return linux_detail::WriteFully(fd_, buffer, bytes, static_cast<int64_t>(offset))
-               ? Status()
-               : LastErrno();
+    return linux_detail::WriteFully(fd_, buffer, bytes, static_cast<int64_t>(offset)) ? Status()
+                                                                                      : LastErrno();
   }
   Status Flush() override {
     if (fd_ < 0) return Status::FromErrno(EBADF);
@@ -172,8 +170,7 @@ Opened<File> FileOnDescriptor(int fd, AccessHint hint) {
 
 class PosixTestFolder final : public TestFolder {
  public:
-  PosixTestFolder(Fd location, Fd folder, std::string name, std::string path,
-                  FileIdentity identity)
+  PosixTestFolder(Fd location, Fd folder, std::string name, std::string path, FileIdentity identity)
       : location_(std::move(location)),
         folder_(std::move(folder)),
         name_(std::move(name)),
@@ -306,7 +303,8 @@ class PosixFileService final : public FileService {
     struct stat st {};
     if (fstat(folder.get(), &st) != 0) return Opened<TestFolder>(LastErrno().error());
     // Not this user's: someone put their own folder in place of the new one.
-    if (st.st_uid != geteuid()) return Opened<TestFolder>(make_error_code(TestFolderError::Replaced));
+    if (st.st_uid != geteuid())
+      return Opened<TestFolder>(make_error_code(TestFolderError::Replaced));
     // Held for the whole run: a later run takes the folder for abandoned only
     // when it can take this lock.
     TakeLock(folder.get());
