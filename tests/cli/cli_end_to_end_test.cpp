@@ -371,5 +371,33 @@ TEST(CliEndToEnd, TheFolderOfAKilledRunIsRemovedByTheNextRun) {
   if (!small) GTEST_SKIP() << "ran without the small tmpfs (needs root and mount rights)";
 }
 
+// A clean-up that cannot remove the run's folder names it on stderr.
+TEST(CliEndToEnd, ACleanUpThatLeavesAPathNamesIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount over the run's folder";
+  TempDir dir;
+  std::string folder;
+  ProcessOptions options;
+  options.signalWhenErrShows = "Sequential Read [1/9]";
+  options.signals = {SIGINT};
+  // Something mounted in the folder's place keeps its name from being removed.
+  options.beforeSignals = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) folder = entry.path().string();
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) folder.clear();
+  };
+  const auto r = RunProcess(CLI,
+                            {"--test", "seq", "--size", "16", "--passes", "9", "--pass-ms", "150",
+                             "--json", "--dir", dir.path()},
+                            options);
+  if (folder.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  umount2(folder.c_str(), MNT_DETACH);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("vqx-cli: The test folder could not be removed.\nvqx-cli: Replaced by "
+                       "something the run did not create: " +
+                       fs::canonical(folder).string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(folder)) << "the test file itself was removed";
+}
+
 }  // namespace
 }  // namespace vqx::cli

@@ -98,6 +98,7 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
     }
     if (!signalled && result.err.find(options.signalWhenErrShows) != std::string::npos) {
       signalled = true;
+      if (options.beforeSignals) options.beforeSignals();
       for (std::size_t k = 0; k < options.signals.size(); ++k) {
         if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         kill(pid, options.signals[k]);

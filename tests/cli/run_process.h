@@ -2,6 +2,7 @@
 // Runs a program with its standard output and error captured, optionally
 // sending signals once its standard error shows a given text.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added to this process's environment
   std::string signalWhenErrShows;                        // empty: send nothing
   std::vector<int> signals;                              // sent one after another, 20 ms apart
+  std::function<void()> beforeSignals;  // runs once the text shows, before the signals go
   int timeoutMs = 20000;                                 // then the process is killed
   std::string cwd;                                       // empty: this process's current folder
   std::string stdoutPath;        // non-empty: standard output goes to this file (e.g. /dev/full)
