@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
@@ -56,19 +57,7 @@ int PrintOut(const std::string& text) {
 }
 
 platform::WorkerEntry EntryPoint(TestSet test) {
-  switch (test) {
-    case TestSet::Sequential:
-      return bench::BenchWorkerSequential;
-    case TestSet::Random512KB:
-      return bench::BenchWorkerRandom512KB;
-    case TestSet::Random4KB:
-      return bench::BenchWorkerRandom4KB;
-    case TestSet::Random4KB32QD:
-      return bench::BenchWorkerRandom4KB32QD;
-    case TestSet::All:
-      break;
-  }
-  return bench::BenchWorkerAll;
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].entry;
 }
 
 int ListDrivesCommand() {
