@@ -56,6 +56,10 @@ std::string LeftBehindPath();
 // The words for it: "The drive does not answer; the run ended without removing
 // PATH", or "" when LeftBehindPath is empty.
 std::string LeftBehindText();
+// Whether the last run's tests all ran to their end: a stop asked for after
+// that, during the clean-up, took nothing from its results. Read it once the
+// worker has ended.
+bool LastRunFinishedItsTests();
 
 // Next value of the program-wide xorshift128 source.
 uint32_t NextRandom();

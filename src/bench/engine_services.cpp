@@ -62,9 +62,39 @@ void PostScore(BenchmarkContext& context) {
   context.window->PostBenchMessage(std::move(message));
 }
 
+void NoteCause(const std::error_code& cause, const std::string& path) {
+  State().cause = cause;
+  State().causePath = path;
+}
+
+std::string CauseLine(const std::error_code& cause, const std::string& path) {
+  return cause.message() + ": " + path;
+}
+
 void Fail(BenchmarkContext& context, const std::string& text) {
-  if (context.window != nullptr) context.window->ShowMessageBox(text, installed.appName);
+  auto& state = State();
+  const std::string shown =
+      state.cause ? text + "\n" + CauseLine(state.cause, state.causePath) : text;
+  state.cause = {};
+  state.causePath.clear();
+  if (context.window != nullptr) context.window->ShowMessageBox(shown, installed.appName);
   context.running.store(0, std::memory_order_release);
+}
+
+std::unique_ptr<platform::File> OpenTestFile(platform::AccessHint hint) {
+  auto& state = State();
+  if (!state.folder) return nullptr;
+  auto file = state.folder->Reopen(hint);
+  if (!file) NoteCause(file.error(), state.testFilePath);
+  return file.Take();
+}
+
+std::unique_ptr<platform::AsyncFile> OpenTestFileAsync() {
+  auto& state = State();
+  if (!state.folder) return nullptr;
+  auto file = state.folder->ReopenAsync();
+  if (!file) NoteCause(file.error(), state.testFilePath);
+  return file.Take();
 }
 
 }  // namespace detail

@@ -11,12 +11,18 @@ unsigned RunWorker(void* parameter, Tests tests) {
   detail::runCutShort.store(false);
   PrepareTestFile(context);
   tests(context);
+  // A test that failed or was stopped leaves `running` at 0.
+  detail::State().testsFinished = detail::IsRunning(context);
   detail::runCutShort.store(false);  // no pass is left to cut; the next run starts whole
   CleanUpTestFile(context);
   return 0;
 }
 
 }  // namespace
+
+bool LastRunFinishedItsTests() {
+  return detail::State().testsFinished;
+}
 
 unsigned BenchWorkerAll(void* context) {
   return RunWorker(context, [](BenchmarkContext& c) {

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
+
+#include "bench/bench_tests.h"
 
 namespace vqx::cli {
 namespace {
+
+constexpr bool Names(TestSet test, std::string_view name) {
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].name == name;
+}
+static_assert(Names(TestSet::All, "All") && Names(TestSet::Sequential, "Sequential") &&
+                  Names(TestSet::Random512KB, "Random512KB") &&
+                  Names(TestSet::Random4KB, "Random4KB") &&
+                  Names(TestSet::Random4KB32QD, "Random4KB32QD"),
+              "TestSet follows the order of BENCH_TESTS");
 
 constexpr uint32_t MAX_SIZE_MB = 1u
                                  << 20;    // 1 TiB: far beyond any test a machine can hold in cache
@@ -31,11 +43,9 @@ std::optional<uint32_t> ParseNumber(const std::string& text, uint32_t low, uint3
 
 std::optional<TestSet> ParseTestSet(const std::string& word) {
   const std::string w = Lower(word);
-  if (w == "all") return TestSet::All;
-  if (w == "seq") return TestSet::Sequential;
-  if (w == "512k") return TestSet::Random512KB;
-  if (w == "4k") return TestSet::Random4KB;
-  if (w == "4kqd32") return TestSet::Random4KB32QD;
+  for (std::size_t i = 0; i < bench::BENCH_TESTS.size(); ++i) {
+    if (w == bench::BENCH_TESTS[i].word) return static_cast<TestSet>(i);
+  }
   return std::nullopt;
 }
 
@@ -166,19 +176,7 @@ std::string UsageText() {
 }
 
 const char* TestSetWord(TestSet test) {
-  switch (test) {
-    case TestSet::All:
-      return "all";
-    case TestSet::Sequential:
-      return "seq";
-    case TestSet::Random512KB:
-      return "512k";
-    case TestSet::Random4KB:
-      return "4k";
-    case TestSet::Random4KB32QD:
-      return "4kqd32";
-  }
-  return "all";
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].word;
 }
 
 const char* DataModeWord(int32_t mode) {

@@ -7,6 +7,7 @@
 
 namespace vqx::cli {
 
+// In the order of bench::BENCH_TESTS, whose entries they name.
 enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
 
 struct CliOptions {

@@ -1,5 +1,6 @@
 #include "cli/headless_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
@@ -14,7 +16,9 @@
 #include "cli/message_texts.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/run_outcome.h"
 #include "platform/clock.h"
+#include "platform/console_output.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
@@ -30,25 +34,37 @@ constexpr const char* PROGRAM = "vqx-cli";
 // ends without it.
 constexpr auto SECOND_STOP_GRACE = std::chrono::milliseconds(700);
 
+// Every line of a message starts with the program's name, the lines a
+// failure adds to say why included.
+std::string Prefixed(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (!out.empty()) out += '\n';
+    out += std::string(PROGRAM) + ": " + text.substr(start, end - start);
+    start = end + 1;
+  }
+  return out;
+}
+
 int Fail(const std::string& text) {
-  std::cerr << PROGRAM << ": " << text << '\n';
+  std::cerr << Prefixed(text) << '\n';
   return EXIT_FAILED;
 }
 
-platform::WorkerEntry EntryPoint(TestSet test) {
-  switch (test) {
-    case TestSet::Sequential:
-      return bench::BenchWorkerSequential;
-    case TestSet::Random512KB:
-      return bench::BenchWorkerRandom512KB;
-    case TestSet::Random4KB:
-      return bench::BenchWorkerRandom4KB;
-    case TestSet::Random4KB32QD:
-      return bench::BenchWorkerRandom4KB32QD;
-    case TestSet::All:
-      break;
+// Standard output is where the results go; when they cannot be written (a
+// full disk behind a redirection, a closed pipe) the run has failed.
+int PrintOut(const std::string& text) {
+  if (const platform::Status written = platform::WriteAll(1, text); !written) {
+    return Fail("the results could not be written\n" + written.error().message() +
+                ": standard output");
   }
-  return bench::BenchWorkerAll;
+  return EXIT_OK;
+}
+
+platform::WorkerEntry EntryPoint(TestSet test) {
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].entry;
 }
 
 // A second stop request: the pass is cut short so the run cleans up at once;
@@ -69,14 +85,15 @@ void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
 }
 
 int ListDrivesCommand() {
+  std::string lines;
   for (const platform::Drive& drive : platform::ListDrives()) {
     std::optional<uint64_t> total;
     if (auto space = platform::SystemFileService().QueryDiskSpace(drive.mountPoint)) {
       total = space->totalBytes;
     }
-    std::cout << DriveLine(drive, total) << '\n';
+    lines += DriveLine(drive, total) + '\n';
   }
-  return EXIT_OK;
+  return PrintOut(lines);
 }
 
 // Where a run goes: the letter given to the engine, the folder it makes its own
@@ -88,22 +105,33 @@ struct Target {
   platform::DriveLocator* locator = nullptr;
 };
 
-std::optional<std::string> RealFolder(const std::string& path) {
+// The folder without symlinks, or why it cannot hold a run.
+std::optional<std::string> RealFolder(const std::string& path, std::string* why = nullptr) {
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(path, error);
-  if (error || !std::filesystem::is_directory(real, error) || error) return std::nullopt;
-  return real.string();
+  if (!error && !std::filesystem::is_directory(real, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) return real.string();
+  if (why != nullptr) {
+    *why = (error == std::errc::no_such_file_or_directory
+                ? "the folder \"" + path + "\" does not exist"
+                : "the folder \"" + path + "\" cannot be used") +
+           "\n" + error.message() + ": " + path;
+  }
+  return std::nullopt;
 }
 
 // Returns an error text, or fills `target`.
 std::optional<std::string> ChooseTarget(const CliOptions& options, Target& target) {
   const std::vector<platform::Drive> drives = platform::ListDrives();
   if (!options.dir.empty()) {
-    auto folder = RealFolder(options.dir);
-    if (!folder) return "the folder \"" + options.dir + "\" does not exist";
+    std::string why;
+    auto folder = RealFolder(options.dir, &why);
+    if (!folder) return why;
     if (auto drive = DriveHoldingPath(drives, *folder)) target.letter = drive->letter;
     target.location = *folder;
-    target.ownLocator = std::make_unique<FolderLocator>(*folder);
+    target.ownLocator = std::make_unique<FolderLocator>(*folder, platform::FileSystemOf(*folder));
     target.locator = target.ownLocator.get();
     return std::nullopt;
   }
@@ -165,7 +193,8 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
       progress.Show(*message.status);
     }
   };
-  window.onFailure = [&](const std::string& text) { progress.Line(text); };
+  window.onFailure = [&](const std::string& text) { progress.Line(Prefixed(text)); };
+  window.onNotice = [&](const std::string& text) { progress.Line(Prefixed(text)); };
   window.onStopRequest = [&] {
     // One after the end of the run changes nothing.
     if (window.Done()) return;
@@ -193,8 +222,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   window.Run(context, &stops);
   progress.Clear();
 
-  if (stopping) return EXIT_STOPPED;
-  if (window.Failed()) return EXIT_FAILED;
+  const RunOutcome outcome =
+      OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
+  if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;
   summary.options = options;
@@ -202,9 +232,10 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
-  std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
-  std::cout.flush();
-  return EXIT_OK;
+  if (PrintOut(options.json ? FormatJson(summary) : FormatTable(summary)) != EXIT_OK) {
+    return EXIT_FAILED;
+  }
+  return outcome.exitCode;
 }
 
 }  // namespace
@@ -212,15 +243,13 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
 int RunCommandLine(const std::vector<std::string>& args) {
   // First, before any thread exists, so that every thread inherits the mask.
   platform::StopSignals stops;
+  platform::IgnoreWriteFaultSignals();
   ParseResult parsed = ParseArguments(args);
   if (!parsed.ok) {
     std::cerr << PROGRAM << ": " << parsed.error << "\n\n" << UsageText();
     return EXIT_BAD_ARGUMENTS;
   }
-  if (parsed.options.help) {
-    std::cout << UsageText();
-    return EXIT_OK;
-  }
+  if (parsed.options.help) return PrintOut(UsageText());
   const CliLanguage language =
       ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
                         platform::UserDefaultLocaleId());

@@ -68,11 +68,17 @@ void ListedDriveLocator::SetTable(std::vector<platform::Drive> table) {
 }
 
 std::optional<std::string> ListedDriveLocator::TestLocation(char letter) {
+  auto location = Locate(letter);
+  if (!location) return std::nullopt;
+  return location->folder;
+}
+
+std::optional<platform::DriveLocator::Location> ListedDriveLocator::Locate(char letter) {
   std::lock_guard lock(mutex_);
   for (const platform::Drive& drive : table_) {
     if (drive.letter == letter) {
       if (drive.testLocation.empty()) return std::nullopt;
-      return drive.testLocation;
+      return Location{drive.testLocation, drive.testLocationId};
     }
   }
   return std::nullopt;

@@ -40,6 +40,7 @@ class ListedDriveLocator final : public platform::DriveLocator {
  public:
   void SetTable(std::vector<platform::Drive> table);
   std::optional<std::string> TestLocation(char letter) override;
+  std::optional<Location> Locate(char letter) override;
 
  private:
   std::mutex mutex_;

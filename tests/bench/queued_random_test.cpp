@@ -131,7 +131,7 @@ TEST_F(QueuedTest, FailuresShowTheDirectionsText) {
     c.arrange(files);
     FireAfterTransfers({200});
     RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text}) << c.name;
     EXPECT_EQ(context.score[6].load() > 0.0, c.readScored) << c.name;
     EXPECT_EQ(context.score[7].load(), -1.0) << c.name;
     for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed) << c.name;
@@ -158,7 +158,7 @@ TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
   files.fail.refuseSubmits = true;
   FireAfterTransfers({100});
   RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   std::vector<std::string> waits;
   for (const auto& entry : files.journal) {
     if (entry.rfind("wait", 0) == 0) waits.push_back(entry);

@@ -151,13 +151,54 @@ TEST_F(WorkerEntryTest, FailureInALaterTestSkipsTheRestAndCleansUp) {
   files.fail.read = 1 + 2 * 100 + 25;  // inside the 512 KB read warm-up
   FireAfterTransfers({100});
   BenchWorkerAll(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   EXPECT_GT(context.score[0].load(), 0.0);
   EXPECT_GT(context.score[1].load(), 0.0);
   for (int i = 2; i < SCORE_COUNT; ++i) EXPECT_EQ(context.score[i].load(), -1.0);
   EXPECT_EQ(window.StatusTexts().back(), "Preparing... Random Read 512KB");
   ExpectRunEnded();
   ExpectNothingLeft();
+}
+
+// Whether a stop took anything from the run decides what vqx-cli reports.
+TEST_F(WorkerEntryTest, TellsWhetherTheTestsRanToTheirEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"undisturbed", [] {}, true},
+      {"stop during the clean-up",
+       [this] {
+         // The first deletion is the probe's, the second the clean-up's.
+         files.onDeleteFile = [this](const std::string&) {
+           if (files.calls.deleteFile == 2) context.running.store(0);
+         };
+       },
+       true},
+      {"stop in the last pass",
+       [this] {
+         window.onSetTimer = [this](uint32_t) {
+           if (window.timerStarts.size() == 4) context.running.store(0);
+         };
+       },
+       false},
+      {"failure", [this] { files.fail.flush = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.onDeleteFile = nullptr;
+    window.onSetTimer = nullptr;
+    window.timerStarts.clear();
+    files.fail = {};
+    files.calls = {};
+    context.running.store(1);
+    c.arrange();
+    BenchWorkerSequential(&context);
+    EXPECT_EQ(LastRunFinishedItsTests(), c.finished);
+    ExpectNothingLeft();
+  }
 }
 
 }  // namespace

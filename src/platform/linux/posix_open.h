@@ -12,11 +12,14 @@ namespace vqx::platform::linux_detail {
 // Returns a read-write descriptor, or -1 with errno set. OpenExisting refuses
 // anything that is not a regular file (errno EINVAL), without blocking on it.
 int OpenForBenchmark(const std::string& path, OpenMode mode);
+// The same for `name` relative to the open folder `dirFd` (openat).
+int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode);
 
 // Reads or writes exactly `bytes`, retrying after EINTR and short transfers:
 // at the current position when `offset` is negative (which then advances),
 // else at that byte offset (pread/pwrite; the position stays). Reaching the
-// end of the file early is a failure.
+// end of the file early is a failure (errno ENODATA), and so is a write that
+// transfers nothing (ENOSPC); errno tells the cause of every failure.
 bool ReadFully(int fd, void* buffer, std::size_t bytes, int64_t offset = -1);
 bool WriteFully(int fd, const void* buffer, std::size_t bytes, int64_t offset = -1);
 
