@@ -25,6 +25,8 @@ struct EngineServices {
   platform::DriveLocator* drives = nullptr;
   uint32_t passLengthMs = DEFAULT_PASS_MS;
   std::string appName = "vqx";  // caption of failure message boxes
+  // Time every 4 KB request and the speed of every 250 ms (LastRunDetails).
+  bool recordDetails = true;
 };
 
 // Installs the services for the next runs (call while no run exists).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench/engine_state.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench::detail {
 
@@ -38,12 +39,19 @@ double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elaps
 
 bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<double>& slot) {
   const int32_t passCount = State().passCount;
+  BeginDirection(static_cast<int>(&slot - context.score.data()));
+  // What was recorded is handed over however the direction ends.
+  struct Publish {
+    ~Publish() { PublishDirection(); }
+  } publish;
   double best = 0.0;
   for (int32_t pass = 0; pass <= passCount; ++pass) {
     if (runCutShort.load()) return false;
     PostStatus(context, direction.StatusText(pass, passCount));
     NoteCause({}, {});
+    BeginPass(pass);
     const PassResult result = direction.RunPass(context);
+    EndPass();
     if (result.stopped) return false;
     if (result.failure != nullptr) {
       Fail(context, result.failure->Get());
@@ -52,7 +60,10 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
     if (pass == 0) continue;  // the warm-up is never scored
     const double score =
         PassScore(direction.BytesPerOperation(), result.operations, result.elapsedMs);
-    if (score > best) best = score;
+    if (score > best) {
+      best = score;
+      KeepPassAsBest();
+    }
     slot.store(score);
     PostScore(context);
     if (!IsRunning(context)) return false;

@@ -1,6 +1,7 @@
 // The one-shot pass timer: started by the worker at the start of every pass,
 // cleared on the window's thread when it fires.
 #include "bench/engine_state.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace detail {
@@ -15,7 +16,9 @@ uint32_t StartPassTimer(BenchmarkContext& context) {
   if (context.window != nullptr) {
     context.window->SetTimer(PASS_TIMER_ID, GetEngineServices().passLengthMs, OnPassTimer);
   }
-  return EngineClock().NowMs();
+  const uint32_t t0 = EngineClock().NowMs();
+  PassClockStarted();
+  return t0;
 }
 
 }  // namespace detail

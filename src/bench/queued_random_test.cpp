@@ -5,6 +5,7 @@
 
 #include "bench/engine_state.h"
 #include "bench/pass_protocol.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -35,6 +36,9 @@ struct QueuedPass {
   // finished by a request for the rest before the block counts.
   platform::AsyncRequest* records = nullptr;
   uint32_t moved[QUEUE_DEPTH] = {};
+  // When each record's current block was first submitted: its completion
+  // time spans the requests for the rest of a short transfer too.
+  uint64_t submittedNs[QUEUE_DEPTH] = {};
 };
 QueuedPass queued;
 
@@ -153,6 +157,7 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
       return;
     }
     moved = 0;
+    detail::RecordTransfer(queued.submittedNs[request - queued.records], QUEUED_BLOCK);
     ++queued.completed;
   }
   // A failed pass issues nothing more and never turns into a finished one.
@@ -163,6 +168,7 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
   }
   ++queued.issued;
   request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
+  queued.submittedNs[request - queued.records] = detail::TransferStart();
   Submit(request, 0);
 }
 

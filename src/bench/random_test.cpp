@@ -2,6 +2,7 @@
 // block-aligned positions, checked against the pass timer once per batch.
 #include "bench/engine_state.h"
 #include "bench/pass_protocol.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -42,9 +43,11 @@ class RandomDirection final : public detail::Direction {
     do {
       for (uint32_t i = 0; i < batch; ++i) {
         const uint64_t position = (NextRandom() % blocks) * blockBytes;
+        const uint64_t started = detail::TransferStart();
         const platform::Status done = isWrite_ ? file->WriteAt(buffer, blockBytes, position)
                                                : file->ReadAt(buffer, blockBytes, position);
         if (!done) return detail::FailedPass(*file, isWrite_, failText, done);
+        detail::RecordTransfer(started, blockBytes);
         ++operations;
       }
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);

@@ -1,6 +1,7 @@
 // The sequential test: whole sweeps of the test file in 1 MiB blocks.
 #include "bench/engine_state.h"
 #include "bench/pass_protocol.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -35,6 +36,7 @@ class SequentialDirection final : public detail::Direction {
         const platform::Status done =
             isWrite_ ? file->Write(buffer, blockSize) : file->Read(buffer, blockSize);
         if (!done) return detail::FailedPass(*file, isWrite_, failText, done);
+        detail::RecordTransfer(0, blockSize);
         ++operations;
       }
       // A failed rewind would read past the end or grow the file.

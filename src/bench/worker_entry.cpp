@@ -1,6 +1,7 @@
 // The five worker entry points: prepare, run the button's tests while the run
 // goes on, and always clean up.
 #include "bench/engine_state.h"
+#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -9,6 +10,7 @@ template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
   detail::runCutShort.store(false);
+  detail::ClearRunDetails();
   PrepareTestFile(context);
   tests(context);
   // A test that failed or was stopped leaves `running` at 0.

@@ -9,6 +9,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual uint32_t NowMs() = 0;
+  // The same clock in nanoseconds, without wrapping: for timing single
+  // requests, which take microseconds.
+  virtual uint64_t NowNs() = 0;
 };
 
 Clock& SystemClock();

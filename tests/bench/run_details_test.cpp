@@ -1,0 +1,125 @@
+// What a run records beside its scores, driven by the fake clock: the slices
+// of every pass and the completion times of the best pass only.
+#include "bench/run_details.h"
+
+#include "bench/run_recorder.h"
+
+#include "engine_fixture.h"
+
+namespace vqx::bench {
+namespace {
+
+class RunDetailsTest : public EngineTest {
+ protected:
+  // A worker clears them when it starts; these tests run the tests directly.
+  void SetUp() override {
+    EngineTest::SetUp();
+    detail::ClearRunDetails();
+  }
+
+  // Each transfer of pass p (0 = warm-up) takes latencyNs[p]; the timer
+  // fires after 160 of them (one batch) and moves the clock no further.
+  void TimeTransfers(std::vector<uint64_t> latencyNs) {
+    FireAfterTransfers({160});
+    window.onFire = [] {};
+    onPassTransfer = [this, latencyNs](int pass, int) {
+      clock.AdvanceNs(latencyNs[static_cast<std::size_t>(pass) % latencyNs.size()]);
+    };
+  }
+};
+
+TEST_F(RunDetailsTest, Random4KBKeepsTheBestPassLatencyAndSlicesEveryPass) {
+  context.testNumberIndex = 1;  // a warm-up and two scored passes per direction
+  // Read: warm-up 10 ms per request, then 200 µs, then 50 µs (the best pass);
+  // write: the same three again, so the passes follow on one another.
+  TimeTransfers({10000000, 200000, 50000});
+  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
+  ExpectRunEnded();
+
+  const RunDetails details = LastRunDetails();
+  const ResultDetails& read = details[4];
+  ASSERT_TRUE(read.ran);
+  EXPECT_EQ(read.bestPass, 2);
+  ASSERT_TRUE(read.hasLatency);
+  EXPECT_EQ(read.latency.count, 160u);
+  EXPECT_EQ(read.latency.min, 50000u);
+  EXPECT_EQ(read.latency.p99, 50000u);
+  EXPECT_EQ(read.latency.max, 50000u);
+  // 160 × 4096 bytes in 8 ms.
+  EXPECT_NEAR(context.score[4].load(), 81.92, 1e-9);
+
+  // Warm-up: 1600 ms, six whole slices and 100 ms; then 32 ms and 8 ms.
+  std::vector<int32_t> passes;
+  uint64_t bytes[3] = {};
+  uint32_t lengths[3] = {};
+  for (const TimelineSlice& s : read.timeline) {
+    passes.push_back(s.pass);
+    bytes[s.pass] += s.bytes;
+    lengths[s.pass] += s.lengthMs;
+  }
+  EXPECT_EQ(passes, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 1, 2}));
+  for (uint64_t b : bytes) EXPECT_EQ(b, 160u * 4096u);
+  EXPECT_EQ(lengths[0], 1600u);
+  EXPECT_EQ(lengths[1], 32u);
+  EXPECT_EQ(lengths[2], 8u);
+  // Requests of 10 ms: the 25th ends at 250 ms, in the second slice.
+  EXPECT_EQ(read.timeline[0].bytes, 24u * 4096u);
+  EXPECT_DOUBLE_EQ(read.timeline[0].Mbps(), 0.393216);
+  // The axis runs on: the read's scored passes start after its warm-up.
+  EXPECT_GE(read.timeline[7].startMs, 1600u);
+
+  EXPECT_TRUE(details[5].ran);
+  EXPECT_TRUE(details[5].hasLatency);
+  EXPECT_EQ(details[5].latency.p50, 50000u);
+  EXPECT_FALSE(details[0].ran);  // the sequential test did not run
+}
+
+TEST_F(RunDetailsTest, TheFirstBestPassStaysWhenALaterOneIsSlower) {
+  context.testNumberIndex = 2;
+  TimeTransfers({1000000, 100000, 300000, 200000});
+  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
+  const ResultDetails read = LastRunDetails()[4];
+  EXPECT_EQ(read.bestPass, 1);
+  EXPECT_EQ(read.latency.p50, 100000u);
+}
+
+TEST_F(RunDetailsTest, SequentialHasSlicesButNoLatency) {
+  TimeTransfers({1000000});
+  RunPrepared([&] { SequentialTest(context); });
+  const ResultDetails read = LastRunDetails()[0];
+  ASSERT_TRUE(read.ran);
+  EXPECT_FALSE(read.hasLatency);
+  EXPECT_EQ(read.bestPass, 1);
+  ASSERT_FALSE(read.timeline.empty());
+  EXPECT_EQ(read.timeline.back().pass, 1);
+}
+
+TEST_F(RunDetailsTest, NothingIsTimedWhenRecordingIsOff) {
+  EngineServices services = GetEngineServices();
+  services.recordDetails = false;
+  SetEngineServices(services);
+  TimeTransfers({100000});
+  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
+  const ResultDetails read = LastRunDetails()[4];
+  EXPECT_TRUE(read.ran);
+  EXPECT_FALSE(read.hasLatency);
+  EXPECT_TRUE(read.timeline.empty());
+  EXPECT_GT(context.score[4].load(), 0.0);
+}
+
+TEST_F(RunDetailsTest, AStopKeepsWhatWasRecordedSoFar) {
+  context.testNumberIndex = 2;
+  TimeTransfers({100000});
+  onPassTransfer = [this](int pass, int) {
+    clock.AdvanceNs(100000);
+    if (pass == 1) context.running.store(0);
+  };
+  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
+  const RunDetails details = LastRunDetails();
+  EXPECT_TRUE(details[4].ran);
+  EXPECT_EQ(details[4].bestPass, 1);
+  EXPECT_FALSE(details[5].ran);
+}
+
+}  // namespace
+}  // namespace vqx::bench
