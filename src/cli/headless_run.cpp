@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -173,6 +174,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   services.drives = target.locator;
   services.passLengthMs = options.passMs;
   services.appName = PROGRAM;
+  // VQX_DETAILS=0 runs without timing requests, to compare the scores with.
+  const char* details = std::getenv("VQX_DETAILS");
+  services.recordDetails = details == nullptr || std::string(details) != "0";
   bench::SetEngineServices(services);
 
   static bench::BenchmarkContext context;  // outlives the worker whatever happens
@@ -232,6 +236,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
+  summary.details = bench::LastRunDetails();
   if (PrintOut(options.json ? FormatJson(summary) : FormatTable(summary)) != EXIT_OK) {
     return EXIT_FAILED;
   }

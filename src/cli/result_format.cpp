@@ -5,6 +5,7 @@
 
 #include "bench/bench_tests.h"
 #include "bench/benchmark_context.h"
+#include "cli/details_format.h"
 
 namespace vqx::cli {
 namespace {
@@ -142,7 +143,9 @@ std::string FormatJson(const RunSummary& s) {
       out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(Iops4KB(s.scores[i]), 1);
     }
   }
-  out += "}}\n";
+  out += "}";
+  out += FormatDetailsJson(s.details);
+  out += "}\n";
   return out;
 }
 
@@ -155,7 +158,9 @@ std::string FormatTable(const RunSummary& s) {
   out += "Location: " + s.location + "\n";
   out += "Capacity: " + s.capacity + "\n\n";
   out += Pad("Test", 17, false) + Pad("Read MB/s", 12, true) + Pad("Write MB/s", 12, true) +
-         Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true) + "\n";
+         Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true);
+  out += Pad("Read p99 us", 13, true) + Pad("Write p99 us", 13, true);
+  out += "\n";
   const bench::BenchTest& chosen = bench::BENCH_TESTS[static_cast<std::size_t>(o.test)];
   for (const bench::BenchTest& row : bench::BENCH_TESTS) {
     if (row.firstSlot < 0) continue;  // "All" is no row of its own
@@ -166,6 +171,8 @@ std::string FormatTable(const RunSummary& s) {
                        Pad(Number(write, 3), 12, true);
     if (ShowsIops(row)) {
       line += Pad(Number(Iops4KB(read), 1), 12, true) + Pad(Number(Iops4KB(write), 1), 12, true);
+      line += Pad(P99Micros(s.details[static_cast<std::size_t>(row.firstSlot)]), 13, true) +
+              Pad(P99Micros(s.details[static_cast<std::size_t>(row.firstSlot) + 1]), 13, true);
     }
     out += line + "\n";
   }

@@ -72,7 +72,8 @@ TEST(ResultFormat, TableShowsTheRowsOfTheRunWithIopsFor4KB) {
   EXPECT_NE(all.find("Location: /mnt/fast"), std::string::npos);
   EXPECT_NE(all.find("Capacity: D: 12.5% (1.0/8.0 GB)"), std::string::npos);
   EXPECT_NE(all.find("Sequential 1MiB      1000.500     900.250\n"), std::string::npos);
-  EXPECT_NE(all.find("Random 4KB QD1         40.960      20.480     10000.0      5000.0\n"),
+  EXPECT_NE(all.find("Random 4KB QD1         40.960      20.480     10000.0      5000.0"
+                     "            -            -\n"),
             std::string::npos);
   EXPECT_NE(all.find("Random 4KB QD32"), std::string::npos);
 

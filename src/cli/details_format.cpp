@@ -1,0 +1,65 @@
+#include "cli/details_format.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/result_format.h"
+
+namespace vqx::cli {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  if (!std::isfinite(value)) value = 0.0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string LatencyJson(const bench::LatencySummary& l) {
+  // Keys as fio names its percentiles, in ns as the member's name says.
+  std::string out = "{\"min\":" + std::to_string(l.min);
+  out += ",\"p50\":" + std::to_string(l.p50);
+  out += ",\"p90\":" + std::to_string(l.p90);
+  out += ",\"p99\":" + std::to_string(l.p99);
+  out += ",\"p99.9\":" + std::to_string(l.p999);
+  out += ",\"max\":" + std::to_string(l.max);
+  out += ",\"mean\":" + Fixed(l.mean, 1);
+  out += ",\"count\":" + std::to_string(l.count) + "}";
+  return out;
+}
+
+std::string TimelineJson(const std::vector<bench::TimelineSlice>& slices) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    const bench::TimelineSlice& s = slices[i];
+    if (i) out += ',';
+    out += "{\"t_ms\":" + std::to_string(s.startMs) + ",\"ms\":" + std::to_string(s.lengthMs) +
+           ",\"bytes\":" + std::to_string(s.bytes) + ",\"mbps\":" + Fixed(s.Mbps(), 3) +
+           ",\"pass\":" + std::to_string(s.pass) + "}";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string FormatDetailsJson(const bench::RunDetails& details) {
+  std::string out;
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    const bench::ResultDetails& r = details[static_cast<std::size_t>(i)];
+    if (!r.ran) continue;
+    out += out.empty() ? ",\"details\":{" : ",";
+    out += JsonString(bench::SCORE_NAMES[static_cast<std::size_t>(i)]) +
+           ":{\"best_pass\":" + std::to_string(r.bestPass);
+    if (r.hasLatency) out += ",\"latency_ns\":" + LatencyJson(r.latency);
+    out += ",\"timeline\":" + TimelineJson(r.timeline) + "}";
+  }
+  if (!out.empty()) out += "}";
+  return out;
+}
+
+std::string P99Micros(const bench::ResultDetails& result) {
+  if (!result.hasLatency || result.latency.count == 0) return "-";
+  return Fixed(static_cast<double>(result.latency.p99) / 1000.0, 1);
+}
+
+}  // namespace vqx::cli

@@ -1,0 +1,60 @@
+// The run's details in vqx-cli's JSON and table.
+#include "cli/details_format.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/result_format.h"
+
+namespace vqx::cli {
+namespace {
+
+bench::RunDetails SampleDetails() {
+  bench::RunDetails d;
+  bench::ResultDetails& read4k = d[4];
+  read4k.ran = true;
+  read4k.bestPass = 2;
+  read4k.hasLatency = true;
+  read4k.latency = {1000, 80000, 81000, 95000, 123456, 150000, 990000, 85000.25};
+  read4k.timeline = {{0, 250, 2500000, 0}, {250, 100, 1000000, 0}, {400, 250, 5000000, 1}};
+  bench::ResultDetails& seq = d[0];
+  seq.ran = true;
+  seq.bestPass = 1;
+  seq.timeline = {{0, 250, 250000000, 1}};
+  return d;
+}
+
+TEST(DetailsFormat, JsonHasLatencyForTheFourKBResultsAndATimelineForEvery) {
+  EXPECT_EQ(FormatDetailsJson(SampleDetails()),
+            ",\"details\":{"
+            "\"SequentialRead\":{\"best_pass\":1,\"timeline\":["
+            "{\"t_ms\":0,\"ms\":250,\"bytes\":250000000,\"mbps\":1000.000,\"pass\":1}]},"
+            "\"RandomRead4KB\":{\"best_pass\":2,\"latency_ns\":{\"min\":80000,\"p50\":81000,"
+            "\"p90\":95000,\"p99\":123456,\"p99.9\":150000,\"max\":990000,\"mean\":85000.2,"
+            "\"count\":1000},\"timeline\":["
+            "{\"t_ms\":0,\"ms\":250,\"bytes\":2500000,\"mbps\":10.000,\"pass\":0},"
+            "{\"t_ms\":250,\"ms\":100,\"bytes\":1000000,\"mbps\":10.000,\"pass\":0},"
+            "{\"t_ms\":400,\"ms\":250,\"bytes\":5000000,\"mbps\":20.000,\"pass\":1}]}}");
+  EXPECT_EQ(FormatDetailsJson(bench::RunDetails()), "");
+}
+
+TEST(DetailsFormat, JsonOfARunEndsWithItsDetails) {
+  RunSummary s;
+  s.details = SampleDetails();
+  const std::string json = FormatJson(s);
+  EXPECT_NE(json.find("},\"details\":{\"SequentialRead\""), std::string::npos) << json;
+  EXPECT_EQ(json.substr(json.size() - 5), "]}}}\n");
+}
+
+TEST(DetailsFormat, TableShowsP99InMicrosecondsForTheFourKBRows) {
+  RunSummary s;
+  s.options.test = TestSet::All;
+  s.details = SampleDetails();
+  const std::string table = FormatTable(s);
+  EXPECT_NE(table.find("Read p99 us Write p99 us\n"), std::string::npos) << table;
+  // The read's 123456 ns, the write without latency (it did not run).
+  EXPECT_NE(table.find("        123.5            -\n"), std::string::npos) << table;
+  EXPECT_EQ(P99Micros(s.details[0]), "-");
+}
+
+}  // namespace
+}  // namespace vqx::cli

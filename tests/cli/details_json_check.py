@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""A real short run of every test on both queued backends: the JSON's latency
+percentiles are in order, and each result's timeline adds up to what its
+passes moved (the best pass's slices give its score)."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+PASSES = 2
+BLOCK = {"SequentialRead": 1 << 20, "SequentialWrite": 1 << 20,
+         "RandomRead512KB": 512 << 10, "RandomWrite512KB": 512 << 10}
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+for backend in ("uring", "threads"):
+    with tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, VQX_ASYNC=backend)
+        run = subprocess.run(
+            [CLI, "--test", "all", "--size", "16", "--passes", str(PASSES), "--pass-ms", "300",
+             "--json", "--dir", folder], env=env, capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            sys.exit(f"vqx-cli failed ({backend}): {run.stderr}")
+        result = json.loads(run.stdout)
+        details = result["details"]
+        for name, score in result["scores"].items():
+            where = f"{backend} {name}"
+            d = details.get(name)
+            check(d is not None, f"{where}: no details")
+            if d is None:
+                continue
+            lat = d.get("latency_ns")
+            if "4KB" in name:
+                check(lat is not None, f"{where}: no latency")
+                if lat:
+                    order = [lat[k] for k in ("min", "p50", "p90", "p99", "p99.9", "max")]
+                    check(order == sorted(order) and order[0] > 0, f"{where}: {lat}")
+                    check(lat["min"] <= lat["mean"] <= lat["max"], f"{where}: mean {lat}")
+            else:
+                check(lat is None, f"{where}: latency for a large block")
+            slices = d["timeline"]
+            passes = sorted({s["pass"] for s in slices})
+            check(passes == list(range(PASSES + 1)), f"{where}: passes {passes}")
+            for s in slices:
+                if s["ms"] > 0:
+                    check(abs(s["mbps"] - s["bytes"] / s["ms"] / 1000) < 0.01, f"{where}: {s}")
+            block = BLOCK.get(name, 4096)
+            best = [s for s in slices if s["pass"] == d["best_pass"]]
+            moved = sum(s["bytes"] for s in best)
+            ms = sum(s["ms"] for s in best)
+            check(moved > 0 and moved % block == 0, f"{where}: {moved} bytes")
+            # The score's own time runs from the timer's start to the close,
+            # read a few microseconds apart from the slices' ends.
+            if ms > 0:
+                rate = moved / ms / 1000
+                check(abs(rate - score) <= 0.03 * score, f"{where}: slices {rate} vs {score}")
+            times = [s["t_ms"] for s in slices]
+            check(times == sorted(times), f"{where}: times out of order")
+
+        table = subprocess.run(
+            [CLI, "--test", "4k", "--size", "8", "--passes", "1", "--pass-ms", "200",
+             "--dir", folder], env=env, capture_output=True, text=True, timeout=60)
+        row = [l for l in table.stdout.splitlines() if l.startswith("Random 4KB QD1")]
+        check(table.returncode == 0 and row and len(row[0].split()) == 9 and
+              float(row[0].split()[-1]) > 0, f"{backend} table: {table.stdout}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("details of both backends as expected")
