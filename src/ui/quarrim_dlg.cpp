@@ -123,6 +123,7 @@ MessageMap CQuarrimDlg::GetMessageMap() {
       OnCommandEntry(ID_FILE_EXIT, [this] { OnExit(); }),
       OnCommandEntry(ID_HELP_ABOUT, [this] { OnAbout(); }),
       OnCommandEntry(ID_EDIT_COPY, [this] { OnCopy(); }),
+      OnCommandEntry(ID_EDIT_DETAILS, [this] { OnDetails(); }),
       OnMessageEntry(bench::WM_BENCH_SCORE,
                      WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchScore(m); })),
       OnMessageEntry(bench::WM_BENCH_STATUS,

@@ -93,6 +93,9 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // --- About window ---
   void OnAbout();
 
+  // --- Details window (details_dlg.cpp) ---
+  void OnDetails();
+
   // --- Zoom ---
   void OnZoom100();
   void OnZoom125();

@@ -20,6 +20,7 @@ inline constexpr int kLanguageMenuPos = 4;
 inline constexpr uint32_t ID_FILE_EXIT = 32771;
 inline constexpr uint32_t ID_HELP_ABOUT = 32772;
 inline constexpr uint32_t ID_EDIT_COPY = 57634;
+inline constexpr uint32_t ID_EDIT_DETAILS = 32820;
 inline constexpr uint32_t ID_HELP = 57670;
 inline constexpr uint32_t ID_ZOOM_100 = 32801;
 inline constexpr uint32_t ID_ZOOM_125 = 32802;
@@ -34,7 +35,7 @@ inline constexpr uint32_t ID_TEST_MODE_ALLFF = 32817;
 inline constexpr uint32_t ID_LANGUAGE_DUMMY_AN = 32781;
 inline constexpr uint32_t ID_LANGUAGE_DUMMY_OZ = 32782;
 
-// Menu 129 as the resource has it: File (Test Mode, Exit), Edit (Copy), Theme
+// Menu 129 as the resource has it: File (Test Mode, Exit), Edit (Copy, Details), Theme
 // (Zoom, a separator; themes are appended at run time), Help (Help, About, a
 // separator), Language ("A-N" and "O-Z", each with a placeholder item).
 std::unique_ptr<platform::Menu> LoadMainMenu();

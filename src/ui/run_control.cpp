@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bench/engine.h"
+#include "ui/details_dlg.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
 #include "ui/run_services.h"
@@ -144,6 +145,7 @@ int64_t CQuarrimDlg::OnBenchStatus(const bench::BenchMessage& message) {
 int64_t CQuarrimDlg::OnBenchDone(const bench::BenchMessage&) {
   SetButtonStates(true);
   UnlockMenuBar();
+  if (CDetailsDlg* details = CDetailsDlg::OpenWindow()) details->ShowLastRun();
   return 0;
 }
 

@@ -44,6 +44,7 @@ constexpr LangKey kKeysTheProgramReads[] = {
     {"Menu", "LANGUAGE"},
     {"Menu", "FILE_EXIT"},
     {"Menu", "EDIT_COPY"},
+    {"Menu", "EDIT_DETAILS"},
     {"Menu", "HELP_ABOUT"},
     {"Menu", "TEST_DATA"},
     {"Menu", "DEFAULT_RANDOM"},
@@ -58,6 +59,16 @@ constexpr LangKey kKeysTheProgramReads[] = {
     {"Title", "TEST_SIZE"},
     {"Title", "TEST_NUMBER"},
     {"ABOUT", "WindowTitle"},
+    {"Details", "WindowTitle"},
+    {"Details", "NO_RUN"},
+    {"Details", "TIME_AXIS"},
+    {"Details", "SPEED_AXIS"},
+    {"Details", "READ"},
+    {"Details", "WRITE"},
+    {"Details", "WARM_UP"},
+    {"Details", "LATENCY"},
+    {"Details", "RESULT"},
+    {"Details", "MEAN"},
 };
 
 // Menu captions that share one menu, so their mnemonics must differ. The
@@ -71,6 +82,7 @@ const MenuGroup kMenuGroups[] = {
     {"the menu bar", {"FILE", "EDIT", "THEME", "HELP"}, U"l"},
     {"the File menu", {"TEST_DATA", "FILE_EXIT"}, U""},
     {"the Help menu", {"HELP", "HELP_ABOUT"}, U""},
+    {"the Edit menu", {"EDIT_COPY", "EDIT_DETAILS"}, U""},
 };
 
 // The reader keeps at most this many characters of a value.
