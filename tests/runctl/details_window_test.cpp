@@ -1,0 +1,92 @@
+// Edit > Details: one modeless window, the menu item greyed while it is open,
+// the page filled when it has loaded and again when a run finishes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bench/run_recorder.h"
+#include "main_window_fixture.h"
+#include "ui/details_dlg.h"
+
+namespace vqx::ui {
+namespace {
+
+class DetailsWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    bench::detail::ClearRunDetails();
+  }
+
+  static bool DetailsItemEnabled(const test::FakeHtmlWindow& w) {
+    const platform::MenuItem* item = w.menuBar ? w.menuBar->FindCommand(ID_EDIT_DETAILS) : nullptr;
+    return item != nullptr && item->enabled;
+  }
+
+  // The details window, its page loaded.
+  test::FakeHtmlWindow& OpenDetails(test::FakeHtmlWindow& main) {
+    const std::size_t before = factory.windows.size();
+    main.ChooseMenuCommand(ID_EDIT_DETAILS);
+    EXPECT_EQ(factory.windows.size(), before + 1);
+    test::FakeHtmlWindow& d = *factory.Last();
+    d.AddElement("Content");
+    d.CompleteDocument();
+    return d;
+  }
+};
+
+TEST_F(DetailsWindowTest, OpensOnceGreysItsItemAndShowsTheLastRun) {
+  std::ofstream(paths.langFolder + "English.lang")
+      << "[Language]\nLANGUAGE=English\n[Menu]\nEDIT_DETAILS=&Details\n"
+         "[Details]\nWindowTitle=Details of the last run\nNO_RUN=Nothing <yet>\n";
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& main = OpenLoaded(dlg);
+  EXPECT_TRUE(DetailsItemEnabled(main));
+  EXPECT_EQ(main.menuBar->FindCommand(ID_EDIT_DETAILS)->text, "&Details");
+
+  test::FakeHtmlWindow& details = OpenDetails(main);
+  EXPECT_EQ(details.title, "Details of the last run");
+  ASSERT_FALSE(details.navigations.empty());
+  EXPECT_NE(details.navigations.back().find("/VqxResource/dialog/Details.html"),
+            std::string::npos);
+  // The main window's theme as the first style sheet.
+  EXPECT_NE(details.styleSheetHref.find("/theme/"), std::string::npos) << details.styleSheetHref;
+  EXPECT_EQ(details.Element("Content")->innerHtml, "<p id=\"NoRun\">Nothing &lt;yet&gt;</p>");
+  EXPECT_FALSE(DetailsItemEnabled(main));
+  EXPECT_NE(CDetailsDlg::OpenWindow(), nullptr);
+
+  details.PressCloseBox();
+  EXPECT_EQ(CDetailsDlg::OpenWindow(), nullptr);
+  EXPECT_TRUE(DetailsItemEnabled(main));
+  OpenDetails(main);
+  EXPECT_NE(CDetailsDlg::OpenWindow(), nullptr);
+}
+
+TEST_F(DetailsWindowTest, AFinishedRunIsShownInTheOpenWindow) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& main = OpenLoaded(dlg);
+  test::FakeHtmlWindow& details = OpenDetails(main);
+  EXPECT_NE(details.Element("Content")->innerHtml.find("NoRun"), std::string::npos);
+
+  // A run's 4 KB read as the engine hands it over.
+  bench::EngineServices services = bench::GetEngineServices();
+  services.recordDetails = true;
+  bench::SetEngineServices(services);
+  bench::detail::BeginDirection(4);
+  bench::detail::BeginPass(1);
+  bench::detail::PassClockStarted();
+  bench::detail::RecordTransfer(bench::detail::TransferStart(), 4096);
+  bench::detail::EndPass();
+  bench::detail::KeepPassAsBest();
+  bench::detail::PublishDirection();
+
+  dlg.BenchWindowOf().PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
+  main.RunPosted();
+  const std::string& html = details.Element("Content")->innerHtml;
+  EXPECT_NE(html.find("id=\"Plot-4k\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<table id=\"Latency\">"), std::string::npos) << html;
+  details.PressCloseBox();
+}
+
+}  // namespace
+}  // namespace vqx::ui
