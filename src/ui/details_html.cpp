@@ -107,14 +107,15 @@ std::string SpeedPlotSvg(const std::string& id, const std::string& title,
 
   std::string svg = "<svg id=\"" + HtmlEscape(id) + "\" class=\"plot\" viewBox=\"0 0 " +
                     std::to_string(PLOT_WIDTH) + " " + std::to_string(PLOT_HEIGHT) +
-                    "\" role=\"img\" aria-label=\"" + HtmlEscape(title) + "\">";
+                    "\" role=\"group\" aria-label=\"" + HtmlEscape(title) + "\">";
   svg += "<text class=\"title\" x=\"" + std::to_string(LEFT) + "\" y=\"14\">" + HtmlEscape(title) +
          "</text>";
   // Legend, right-aligned in the title line.
   svg += "<text class=\"legend\" text-anchor=\"end\"" + Attr("x", PLOT_WIDTH - RIGHT) +
          " y=\"14\"><tspan class=\"read-text\">&#x25A0; " + HtmlEscape(texts.read) +
-         "</tspan>  <tspan class=\"write-text\">&#x25A0; " + HtmlEscape(texts.write) +
-         "</tspan>  <tspan class=\"muted\">" + HtmlEscape(texts.warmUp) + "</tspan></text>";
+         "</tspan><tspan class=\"write-text\" dx=\"10\">&#x25A0; " + HtmlEscape(texts.write) +
+         "</tspan><tspan class=\"muted\" dx=\"10\">" + HtmlEscape(texts.warmUp) +
+         "</tspan></text>";
   const double x0 = f.X(0), x1 = f.X(f.maxMs), y0 = f.Y(0), y1 = f.Y(f.maxMbps);
   for (double v = 0; v <= f.maxMbps + yStep / 2; v += yStep) {
     svg += "<line class=\"grid\"" + Attr("x1", x0) + Attr("x2", x1) + Attr("y1", f.Y(v)) +

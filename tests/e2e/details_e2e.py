@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""End-to-end test of Edit > Details in the real vqx window.
+
+Runs inside the X server and D-Bus session of run_e2e.sh. After a sequential
+run, Edit > Details opens the details window with that run's plot and no
+latency table; it stays open while an All run goes on and then shows that
+run's four plots and the percentiles of its four 4 KB results, read back from the page
+(the table's cells are in order: min <= p50 <= p90 <= p99 <= p99.9 <= max).
+Escape closes it and gives the menu item back. Screenshots of both states.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+sys.dont_write_bytecode = True
+import theme_zoom_e2e as tz  # noqa: E402
+import window_e2e as e2e  # noqa: E402
+from window_e2e import Failure, Skip, log
+
+DETAILS_TITLE = "Details of the last run"
+
+
+def details_frame(window):
+    for child in window.app:
+        try:
+            if child is not None and child.getRoleName() == "frame" and child.name == DETAILS_TITLE:
+                return child
+        except Exception:
+            continue
+    return None
+
+
+def find_in(frame, element_id):
+    return e2e._find(frame, lambda a: ("id:" + element_id) in e2e._attributes(a))
+
+
+def all_text(node, depth=0):
+    """The texts below an accessible, in tree order."""
+    if node is None or depth > 30:
+        return []
+    texts = []
+    try:
+        if node.name:
+            texts.append(node.name)
+        try:
+            text = node.queryText().getText(0, -1)
+            if text and text != node.name:
+                texts.append(text)
+        except NotImplementedError:
+            pass
+        for child in node:
+            texts.extend(all_text(child, depth + 1))
+    except Exception:
+        pass
+    return texts
+
+
+def table_rows(table):
+    """The latency table as lists of cell texts, header row first."""
+    rows = []
+    try:
+        t = table.queryTable()
+        for r in range(t.nRows):
+            cells = []
+            for c in range(t.nColumns):
+                cell = t.getAccessibleAt(r, c)
+                cells.append(" ".join(all_text(cell)).strip() if cell is not None else "")
+            rows.append(cells)
+    except NotImplementedError:
+        raise Failure("the latency table is no table on the accessibility bus")
+    return rows
+
+
+def frame_screenshot(frame, directory, name):
+    if not directory:
+        return
+    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
+    time.sleep(0.8)
+    x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    path = os.path.join(directory, name)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log(f"screenshot {path}")
+
+
+def place(title, x, y):
+    """Moves the top-level window with this exact title (there is no window manager)."""
+    found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True)
+    for xid in found.stdout.split():
+        subprocess.run(["xdotool", "windowmove", xid, str(x), str(y)], check=False)
+
+
+def run_test(window, button):
+    window.press(button)
+    window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
+    window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, f"the idle title after {button}", timeout=60)
+    window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+
+
+def check_latency(rows):
+    header, body = rows[0], rows[1:]
+    names = [h.strip() for h in header]
+    if names[1:7] != ["min", "p50", "p90", "p99", "p99.9", "max"]:
+        raise Failure(f"the table's columns are {names}")
+    if len(body) != 4:
+        raise Failure(f"the table has {len(body)} rows, not the four 4 KB results: {rows}")
+    for row in body:
+        figures = [float(cell) for cell in row[1:]]
+        order = figures[:6]
+        if order != sorted(order) or order[0] <= 0:
+            raise Failure(f"the percentiles of {row[0]!r} are not in order: {row}")
+    log(f"latency table: {rows}")
+
+
+def run(args):
+    home = os.path.join(args.work, "home")
+    os.makedirs(home)
+    drive, own_file_system = e2e.prepare_drive(args.work, home)
+    program = tz.Program(args, home)
+    try:
+        window = program.start()
+
+        def listed():
+            menu = window.element("TestDrive")[0]
+            return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
+        try:
+            window.wait_for("our folder in the drive list", listed, timeout=10)
+        except Failure:
+            if own_file_system:
+                raise
+            raise Skip("no drive to run on in a private folder (mounting a tmpfs needs root)")
+        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+
+        run_test(window, "Sequential")
+        window.menu_command("Edit", "Details")
+        frame = window.wait_for("the details window", lambda: details_frame(window), timeout=20)
+        window.wait_for("the sequential plot", lambda: find_in(frame, "Plot-seq"), timeout=20)
+        texts = all_text(find_in(frame, "Plot-seq"))
+        log(f"the sequential plot reads {texts[:12]}")
+        for wanted in ("Time (s)", "MB/s", "Read", "Write"):
+            if not any(wanted in t for t in texts):
+                raise Failure(f"the plot has no {wanted!r}: {texts}")
+        if find_in(frame, "Latency") is not None:
+            raise Failure("a sequential run shows a latency table")
+        if window.menu_enabled("Edit") and details_frame(window) is None:
+            raise Failure("the details window went away")
+        frame_screenshot(frame, args.screenshots, "details-sequential.png")
+
+        # Side by side, so that the main window's buttons take the clicks.
+        place(e2e.IDLE_TITLE, 0, 0)
+        place(DETAILS_TITLE, 410, 0)
+        window.wait_for("the details window beside the main window",
+                        lambda: details_frame(window).queryComponent().getExtents(
+                            pyatspi.DESKTOP_COORDS)[0] >= 410, timeout=10)
+
+        # The window stays open through the next run and then shows it.
+        run_test(window, "All")
+        window.wait_for("the QD32 plot", lambda: find_in(details_frame(window), "Plot-4kqd32"),
+                        timeout=20)
+        frame = details_frame(window)
+        for plot in ("Plot-seq", "Plot-512k", "Plot-4k"):
+            if find_in(frame, plot) is None:
+                raise Failure(f"the All run shows no {plot}")
+        table = window.wait_for("the latency table", lambda: find_in(frame, "Latency"), timeout=10)
+        check_latency(table_rows(table))
+        frame_screenshot(frame, args.screenshots, "details-all.png")
+        # The table at the page's end.
+        x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
+                        "click", "--repeat", "20", "--delay", "30", "5"], check=True)
+        window.wait_for("the table in view", lambda: find_in(frame, "Latency").queryComponent()
+                        .getExtents(pyatspi.DESKTOP_COORDS)[1] < y + height, timeout=10)
+        frame_screenshot(frame, args.screenshots, "details-all-table.png")
+
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        window.wait_for("the details window to close", lambda: details_frame(window) is None, timeout=10)
+        window.menu_command("Edit", "Details")  # usable again
+        window.wait_for("the details window again", lambda: details_frame(window), timeout=20)
+        window.wait_for("its page", lambda: find_in(details_frame(window), "Latency"), timeout=20)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        window.wait_for("the details window to close again", lambda: details_frame(window) is None,
+                        timeout=10)
+        tz.exit_program(window)
+    finally:
+        program.stop_all()
+        if own_file_system:
+            subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vqx", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    started = time.time()
+    try:
+        run(args)
+    except Skip as reason:
+        log(f"SKIP: {reason}")
+        return 77
+    except Failure as failure:
+        log(f"FAIL: {failure}")
+        return 1
+    log(f"PASS in {time.time() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
