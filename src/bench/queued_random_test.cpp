@@ -168,7 +168,8 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
   }
   ++queued.issued;
   request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
-  queued.submittedNs[request - queued.records] = detail::TransferStart();
+  queued.submittedNs[request - queued.records] =
+      queued.filling ? detail::TransferStartNow() : detail::TransferStart();
   Submit(request, 0);
 }
 

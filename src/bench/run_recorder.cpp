@@ -59,7 +59,9 @@ void BeginPass(int32_t pass) {
 
 void PassClockStarted() {
   DirectionRecord& r = Recorder();
-  if (r.enabled && r.slot >= 0) r.timeline.StartPass(r.pass, EngineClock().NowNs());
+  if (!r.enabled || r.slot < 0) return;
+  r.lastNs = EngineClock().NowNs();
+  r.timeline.StartPass(r.pass, r.lastNs);
 }
 
 void EndPass() {

@@ -18,6 +18,7 @@ struct DirectionRecord {
   int slot = -1;
   int32_t pass = 0;
   int32_t bestPass = 0;
+  uint64_t lastNs = 0;  // the last clock reading of the pass
   SpeedTimeline timeline;
   LatencyHistogram passLatency;
   LatencyHistogram bestLatency;
@@ -35,9 +36,17 @@ void EndPass();                  // after its file is closed
 void KeepPassAsBest();           // the pass's score is the best so far
 void PublishDirection();
 
-// When a request is submitted: the clock's nanoseconds, or 0 when its
-// completion time is not wanted.
+// When a request is submitted. A request follows at once on the completion
+// of the one before it (or the pass's start), whose time was just read: that
+// reading stands for the submission too, so a request costs one clock
+// reading, not two. 0 when completion times are not wanted.
 inline uint64_t TransferStart() {
+  const DirectionRecord& r = Recorder();
+  return r.enabled && r.latency ? r.lastNs : 0;
+}
+// The same for a request that follows no completion (the first requests of
+// the queued test): the clock read now.
+inline uint64_t TransferStartNow() {
   const DirectionRecord& r = Recorder();
   return r.enabled && r.latency ? EngineClock().NowNs() : 0;
 }
@@ -46,6 +55,7 @@ inline void RecordTransfer(uint64_t startNs, uint32_t bytes) {
   DirectionRecord& r = Recorder();
   if (!r.enabled) return;
   const uint64_t now = EngineClock().NowNs();
+  r.lastNs = now;
   r.timeline.Add(now, bytes);
   if (r.latency) r.passLatency.Record(now - startNs);
 }
