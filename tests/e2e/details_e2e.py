@@ -11,10 +11,10 @@ Escape closes it and gives the menu item back. Screenshots of both states.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
+import types
 
 import pyatspi
 
@@ -78,15 +78,8 @@ def table_rows(table):
 
 
 def frame_screenshot(frame, directory, name):
-    if not directory:
-        return
-    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
-    time.sleep(0.8)
-    x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    path = os.path.join(directory, name)
-    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
-                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    log(f"screenshot {path}")
+    """The shared screenshot, of the details window's frame."""
+    e2e.screenshot(types.SimpleNamespace(frame=lambda: frame), directory, name)
 
 
 def place(title, x, y):
