@@ -7,6 +7,7 @@
 
 #include "bench/engine.h"
 #include "bench/iops.h"
+#include "sysinfo/os_name.h"
 #include "sysinfo/product.h"
 
 namespace vqx::sysinfo {
@@ -98,6 +99,17 @@ std::string ComposeReport(const ReportInputs& in) {
   std::string report = REPORT_TEMPLATE;
   for (const auto& [placeholder, value] : steps) ReplaceEvery(report, placeholder, value);
   return report;
+}
+
+ReportInputs ReportInputsOf(const bench::BenchmarkContext& context) {
+  ReportInputs in;
+  for (int slot = 0; slot < bench::SCORE_COUNT; ++slot) in.scores[slot] = context.score[slot].load();
+  in.testSizeText = context.testSizeText;
+  in.driveCapacityText = context.driveCapacityText.Get();
+  in.testDataMode = context.testDataMode.load();
+  ComposeOsName(in.os);
+  in.date = platform::LocalTimeNow();
+  return in;
 }
 
 std::string WithLinuxLineEnds(std::string_view text) {

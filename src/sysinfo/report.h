@@ -34,6 +34,11 @@ struct ReportInputs {
 // filled in, while "%PRODUCT%" in a comment stays as typed.
 std::string ComposeReport(const ReportInputs& inputs);
 
+// The inputs a run's context holds: scores, test size, drive capacity and
+// test data mode; with the operating system's line and the local time of now.
+// The number of passes and the comment are the caller's to add.
+ReportInputs ReportInputsOf(const bench::BenchmarkContext& context);
+
 // "\r\n" as "\n": the report as Linux text (the clipboard, a terminal).
 std::string WithLinuxLineEnds(std::string_view text);
 

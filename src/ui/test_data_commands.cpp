@@ -7,7 +7,7 @@
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
 #include "ui/quarrim_dlg.h"
-#include "ui/run_services.h"
+#include "ui/manual_window.h"
 
 namespace vqx::ui {
 namespace {
@@ -39,11 +39,8 @@ void CQuarrimDlg::OnTestModeAllFF() {
 
 void CQuarrimDlg::OnHelp() {
   // The manuals are HTML files beside the program, opened by the desktop's
-  // default program for them.
-  const char* manual = platform::UserDefaultLocaleId() == platform::LOCALE_ID_JAPANESE
-                           ? "manual-ja.html"
-                           : "manual-en.html";
-  OpenDocument(exeDir + manual);
+  // default program for them, or else by a window of the program's own.
+  OpenManual(*this, ManualPathFor(exeDir, platform::UserDefaultLocaleId()));
 }
 
 void CQuarrimDlg::OnExit() {
