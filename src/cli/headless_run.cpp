@@ -17,6 +17,8 @@
 #include "platform/file_service.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "sysinfo/os_name.h"
+#include "sysinfo/report.h"
 
 namespace vqx::cli {
 namespace {
@@ -42,6 +44,17 @@ platform::WorkerEntry EntryPoint(TestSet test) {
       break;
   }
   return bench::BenchWorkerAll;
+}
+
+// The window's report of the run, as Linux text; a line break after its last
+// line (which has none without a comment) keeps the shell's prompt off it.
+std::string ReportText(const bench::BenchmarkContext& context, const CliOptions& options) {
+  sysinfo::ReportInputs inputs = sysinfo::ReportInputsOf(context);
+  inputs.testNumberText = std::to_string(options.passes);
+  inputs.comment = options.comment;
+  std::string text = sysinfo::WithLinuxLineEnds(sysinfo::ComposeReport(inputs));
+  if (text.back() != '\n') text += '\n';
+  return text;
 }
 
 int ListDrivesCommand() {
@@ -174,7 +187,12 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
-  std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
+  sysinfo::ComposeOsName(summary.os);
+  if (options.report) {
+    std::cout << ReportText(context, options);
+  } else {
+    std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
+  }
   std::cout.flush();
   return EXIT_OK;
 }
