@@ -33,8 +33,7 @@ void CAboutDlg::OnDocumentComplete(const std::string& url) {
   versionText = sysinfo::PRODUCT_VERSION;
   editionText = sysinfo::BuildEditionText();
   releaseText = sysinfo::PRODUCT_RELEASE;
-  noticeText = std::string("Copyright (C) ") + sysinfo::COPYRIGHT_YEARS + " " +
-               sysinfo::COPYRIGHT_HOLDER + ".";
+  noticeText = std::string("\u00a9 ") + sysinfo::COPYRIGHT_YEARS + " " + sysinfo::COPYRIGHT_HOLDER;
   ApplyZoom(zoomType);
   SetClientSize(ZoomedLength(ABOUT_PAGE_WIDTH, zoomFactor),
                 ZoomedLength(ABOUT_PAGE_HEIGHT, zoomFactor), 0);
