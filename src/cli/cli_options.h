@@ -19,8 +19,8 @@ struct CliOptions {
   uint32_t passMs = 6000;
   bool json = false;
   bool listDrives = false;
-  bool report = false;   // the result report in place of the table
-  std::string comment;   // the report's comment line
+  bool report = false;  // the result report in place of the table
+  std::string comment;  // the report's comment line
   bool help = false;
 };
 

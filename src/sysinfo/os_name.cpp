@@ -199,7 +199,8 @@ std::string LineNt(const OsFacts& f) {
   const std::string edition = EditionNt(f);
   const std::string servicePack = ReplaceAll(f.csd, "Service Pack ", "SP");
   const std::string arch = IsNativeX64(f) ? "x64" : IsNativeIa64(f) ? "IA64" : "x86";
-  const std::string tail = "[" + Version(f) + " Build " + std::to_string(f.build) + "] (" + arch + ")";
+  const std::string tail =
+      "[" + Version(f) + " Build " + std::to_string(f.build) + "] (" + arch + ")";
   if (!servicePack.empty()) return name + " " + edition + " " + servicePack + " " + tail;
   return name + " " + edition + " " + tail;
 }

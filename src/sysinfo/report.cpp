@@ -93,8 +93,8 @@ std::string ComposeReport(const ReportInputs& in) {
   steps.emplace_back("%TestMode%", TestModeText(in.testDataMode));
   steps.emplace_back("%OS%", in.os);
   const platform::LocalDateTime& d = in.date;
-  steps.emplace_back("%Date%", Printf("%04d/%02d/%02d %d:%02d:%02d", d.year, d.month, d.day,
-                                      d.hour, d.minute, d.second));
+  steps.emplace_back("%Date%", Printf("%04d/%02d/%02d %d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                                      d.minute, d.second));
 
   std::string report = REPORT_TEMPLATE;
   for (const auto& [placeholder, value] : steps) ReplaceEvery(report, placeholder, value);
@@ -103,7 +103,8 @@ std::string ComposeReport(const ReportInputs& in) {
 
 ReportInputs ReportInputsOf(const bench::BenchmarkContext& context) {
   ReportInputs in;
-  for (int slot = 0; slot < bench::SCORE_COUNT; ++slot) in.scores[slot] = context.score[slot].load();
+  for (int slot = 0; slot < bench::SCORE_COUNT; ++slot)
+    in.scores[slot] = context.score[slot].load();
   in.testSizeText = context.testSizeText;
   in.driveCapacityText = context.driveCapacityText.Get();
   in.testDataMode = context.testDataMode.load();

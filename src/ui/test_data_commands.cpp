@@ -6,8 +6,8 @@
 #include "platform/ini_file.h"
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
-#include "ui/quarrim_dlg.h"
 #include "ui/manual_window.h"
+#include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
 namespace {

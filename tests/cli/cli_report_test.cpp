@@ -63,10 +63,9 @@ TEST(CliReport, ReportAndCommentAreOptions) {
 TEST(CliReport, ARunPrintsTheWindowsReportWithLinuxLineEnds) {
   Folder dir;
   ASSERT_FALSE(dir.path.empty());
-  const auto r = RunProcess(VQX_CLI_PATH,
-                            {"--test", "seq", "--size", "8", "--passes", "2", "--pass-ms", "100",
-                             "--data", "0xff", "--report", "--comment", "quick %OS%", "--dir",
-                             dir.path});
+  const auto r = RunProcess(
+      VQX_CLI_PATH, {"--test", "seq", "--size", "8", "--passes", "2", "--pass-ms", "100", "--data",
+                     "0xff", "--report", "--comment", "quick %OS%", "--dir", dir.path});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   const auto lines = Lines(r.out);

@@ -43,36 +43,46 @@ TEST(OsNameTest, EveryFamilyAndEditionRule) {
   } cases[] = {
       {"XP SP3", With(Nt(5, 1, 2600), [](OsFacts& f) { f.csd = "Service Pack 3"; }),
        "Windows XP Professional SP3 [5.1 Build 2600] (x86)"},
-      {"7 Ultimate SP1 x64", With(Nt(6, 1, 7601), [](OsFacts& f) {
-         f.productInfo = 1;
-         f.csd = "Service Pack 1";
-         f.nativeArch = ARCH_AMD64;
-       }),
+      {"7 Ultimate SP1 x64",
+       With(Nt(6, 1, 7601),
+            [](OsFacts& f) {
+              f.productInfo = 1;
+              f.csd = "Service Pack 1";
+              f.nativeArch = ARCH_AMD64;
+            }),
        "Windows 7 Ultimate Edition SP1 [6.1 Build 7601] (x64)"},
-      {"6.2 unlisted code: two spaces", With(Nt(6, 2, 9200), [](OsFacts& f) {
-         f.productInfo = 0x30;
-         f.nativeArch = ARCH_AMD64;
-       }),
+      {"6.2 unlisted code: two spaces",
+       With(Nt(6, 2, 9200),
+            [](OsFacts& f) {
+              f.productInfo = 0x30;
+              f.nativeArch = ARCH_AMD64;
+            }),
        "Windows NT 6.2  [6.2 Build 9200] (x64)"},
       {"5.2 workstation on x64",
        With(Nt(5, 2, 3790), [](OsFacts& f) { f.nativeArch = ARCH_AMD64; }),
        "Windows XP Professional [5.2 Build 3790] (x64)"},
-      {"5.2 storage bit and another", With(Nt(5, 2, 3790), [](OsFacts& f) {
-         f.productType = 3;
-         f.suite = 0x2010;
-       }),
+      {"5.2 storage bit and another",
+       With(Nt(5, 2, 3790),
+            [](OsFacts& f) {
+              f.productType = 3;
+              f.suite = 0x2010;
+            }),
        "Windows Server 2003  [5.2 Build 3790] (x86)"},
-      {"5.2 storage mask exactly", With(Nt(5, 2, 3790), [](OsFacts& f) {
-         f.productType = 3;
-         f.suite = 0x2000;
-       }),
+      {"5.2 storage mask exactly",
+       With(Nt(5, 2, 3790),
+            [](OsFacts& f) {
+              f.productType = 3;
+              f.suite = 0x2000;
+            }),
        "Windows Storage Server 2003  [5.2 Build 3790] (x86)"},
-      {"5.2 R2 enterprise on IA64", With(Nt(5, 2, 3790), [](OsFacts& f) {
-         f.productType = 3;
-         f.serverR2 = true;
-         f.suite = 0x2;
-         f.nativeArch = ARCH_IA64;
-       }),
+      {"5.2 R2 enterprise on IA64",
+       With(Nt(5, 2, 3790),
+            [](OsFacts& f) {
+              f.productType = 3;
+              f.serverR2 = true;
+              f.suite = 0x2;
+              f.nativeArch = ARCH_IA64;
+            }),
        "Windows Server 2003 R2 Enterprise Edition [5.2 Build 3790] (IA64)"},
       {"Media Center 2005", MediaCenterXp("5.1.2700.2180", 509),
        "Windows XP Media Center 2005 SP2 [5.1 Build 2600] (x86)"},
@@ -88,33 +98,41 @@ TEST(OsNameTest, EveryFamilyAndEditionRule) {
        "Windows XP Tablet PC [5.1 Build 2600] (x86)"},
       {"XP Home", With(Nt(5, 1, 2600), [](OsFacts& f) { f.suite = 0x200; }),
        "Windows XP Home Edition [5.1 Build 2600] (x86)"},
-      {"2000 DataCenter", With(Nt(5, 0, 2195), [](OsFacts& f) {
-         f.productType = 3;
-         f.suite = 0x82;
-       }),
+      {"2000 DataCenter",
+       With(Nt(5, 0, 2195),
+            [](OsFacts& f) {
+              f.productType = 3;
+              f.suite = 0x82;
+            }),
        "Windows 2000 DataCenter Server [5.0 Build 2195] (x86)"},
       {"2000 domain controller", With(Nt(5, 0, 2195), [](OsFacts& f) { f.productType = 2; }),
        "Windows 2000  [5.0 Build 2195] (x86)"},
-      {"NT4 registry WinNT", With(Nt(4, 0, 1381), [](OsFacts& f) {
-         f.extended = false;
-         f.productType = 0;
-         f.registryProductType = "WinNT";
-         f.csd = "Service Pack 6";
-       }),
+      {"NT4 registry WinNT",
+       With(Nt(4, 0, 1381),
+            [](OsFacts& f) {
+              f.extended = false;
+              f.productType = 0;
+              f.registryProductType = "WinNT";
+              f.csd = "Service Pack 6";
+            }),
        "Windows NT4 Workstation SP6 [4.0 Build 1381] (x86)"},
-      {"NT4 registry LanmanNT", With(Nt(4, 0, 1381), [](OsFacts& f) {
-         f.extended = false;
-         f.registryProductType = "LanmanNT";
-       }),
+      {"NT4 registry LanmanNT",
+       With(Nt(4, 0, 1381),
+            [](OsFacts& f) {
+              f.extended = false;
+              f.registryProductType = "LanmanNT";
+            }),
        "Windows NT4 Server [4.0 Build 1381] (x86)"},
       {"NT4 registry unreadable", With(Nt(4, 0, 1381), [](OsFacts& f) { f.extended = false; }),
        "Windows NT4  [4.0 Build 1381] (x86)"},
       {"NT 3.51", With(Nt(3, 51, 1057), [](OsFacts& f) { f.extended = false; }),
        "Windows NT3.51  [3.51 Build 1057] (x86)"},
-      {"Vista server", With(Nt(6, 0, 6001), [](OsFacts& f) {
-         f.productType = 3;
-         f.productInfo = 0xABCDABCD;
-       }),
+      {"Vista server",
+       With(Nt(6, 0, 6001),
+            [](OsFacts& f) {
+              f.productType = 3;
+              f.productInfo = 0xABCDABCD;
+            }),
        "Windows Server 2008 Unlicensed [6.0 Build 6001] (x86)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ComposeOsName(c.facts), c.line) << c.what;
@@ -163,18 +181,18 @@ TEST(OsNameTest, ArchitectureNames) {
   const struct {
     const char* machine;
     const char* name;
-  } cases[] = {{"x86_64", "x64"}, {"aarch64", "arm64"}, {"i686", "x86"},   {"i386", "x86"},
+  } cases[] = {{"x86_64", "x64"}, {"aarch64", "arm64"},   {"i686", "x86"},  {"i386", "x86"},
                {"armv7l", "arm"}, {"riscv64", "riscv64"}, {"i786", "i786"}, {"ppc64le", "ppc64le"}};
   for (const auto& c : cases) EXPECT_EQ(ArchitectureName(c.machine), c.name) << c.machine;
 }
 
 TEST(OsNameTest, ThisSystemsLineNamesItsKernelAndMachine) {
-  struct utsname names{};
+  struct utsname names {};
   ASSERT_EQ(uname(&names), 0);
   std::string line;
   ComposeOsName(line);
-  const std::string tail = std::string(" [Linux ") + names.release + "] (" +
-                           ArchitectureName(names.machine) + ")";
+  const std::string tail =
+      std::string(" [Linux ") + names.release + "] (" + ArchitectureName(names.machine) + ")";
   ASSERT_GT(line.size(), tail.size());
   EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
 }

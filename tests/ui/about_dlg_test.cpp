@@ -76,8 +76,7 @@ TEST_F(AboutDlgTest, OpensGreyedShowsItsTextsAndClosesWithEscapeOrTheCloseBox) {
   EXPECT_EQ(about->Element("Version")->innerText, "3.0");
   EXPECT_EQ(about->Element("Edition")->innerText, sysinfo::BuildEditionText());
   EXPECT_EQ(about->Element("Release")->innerText, "2010/5/5");
-  EXPECT_EQ(about->Element("Copyright")->innerText,
-            "\u00a9 2010-2026 the VeskQuarrimX developers");
+  EXPECT_EQ(about->Element("Copyright")->innerText, "\u00a9 2010-2026 the VeskQuarrimX developers");
   EXPECT_EQ(about->ClientSize(), (platform::Size{ABOUT_PAGE_WIDTH, ABOUT_PAGE_HEIGHT}));
 
   about->PressKey(kEscape);

@@ -20,7 +20,7 @@ constexpr std::size_t MAX_OS_RELEASE_BYTES = 64 * 1024;
 std::optional<std::string> ReadHead(const std::string& path, std::size_t limit) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::string> ReadHead(const std::string& path, std::size_t limit) 
 }  // namespace
 
 std::optional<KernelFacts> ReadKernelFacts() {
-  struct utsname names{};
+  struct utsname names {};
   if (uname(&names) != 0) return std::nullopt;
   return KernelFacts{names.release, names.machine};
 }
@@ -61,7 +61,7 @@ std::optional<std::string> ReadOsPrettyName() {
 
 LocalDateTime LocalTimeNow() {
   const time_t now = time(nullptr);
-  struct tm local{};
+  struct tm local {};
   if (localtime_r(&now, &local) == nullptr) return {};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
