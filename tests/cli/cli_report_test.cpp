@@ -10,6 +10,8 @@
 #include "run_process.h"
 #include "sysinfo/os_name.h"
 
+#include "../support/text_lines.h"
+
 namespace vqx::cli {
 namespace {
 
@@ -17,13 +19,7 @@ namespace fs = std::filesystem;
 using testing::RunProcess;
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+  return test::SplitLines(text, "\n");
 }
 
 struct Folder {

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_lines.h"
+
 namespace vqx::sysinfo {
 namespace {
 
-std::vector<std::string> Lines(const std::string& report) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = report.find("\r\n", start)) != std::string::npos; start = at + 2) {
-    lines.push_back(report.substr(start, at - start));
-  }
-  lines.push_back(report.substr(start));
-  return lines;
+std::vector<std::string> Lines(const std::string& text) {
+  return test::SplitLines(text, "\r\n");
 }
 
 ReportInputs Sample() {

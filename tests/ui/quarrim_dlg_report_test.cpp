@@ -9,17 +9,13 @@
 #include "runctl/main_window_fixture.h"
 #include "sysinfo/os_name.h"
 
+#include "support/text_lines.h"
+
 namespace vqx::ui {
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+  return test::SplitLines(text, "\n");
 }
 
 class CopyReportTest : public MainWindowTest {};
