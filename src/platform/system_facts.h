@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vqx::platform {
 
@@ -18,8 +19,8 @@ std::optional<KernelFacts> ReadKernelFacts();
 // /usr/lib/os-release; nothing when neither file names one. Each file is read
 // up to 64 KiB and only when it is a regular file.
 std::optional<std::string> ReadOsPrettyName();
-// The same for one file (the tests' own).
-std::optional<std::string> ReadOsPrettyNameFrom(const std::string& path);
+// The same over other files, in order (the tests' own).
+std::optional<std::string> ReadOsPrettyNameFrom(const std::vector<std::string>& paths);
 
 struct LocalDateTime {
   int year = 0;

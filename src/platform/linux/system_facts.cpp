@@ -46,17 +46,17 @@ std::optional<KernelFacts> ReadKernelFacts() {
   return KernelFacts{names.release, names.machine};
 }
 
-std::optional<std::string> ReadOsPrettyNameFrom(const std::string& path) {
-  const auto text = ReadHead(path, MAX_OS_RELEASE_BYTES);
-  if (!text) return std::nullopt;
-  return OsReleasePrettyName(*text);
+std::optional<std::string> ReadOsPrettyNameFrom(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (const auto text = ReadHead(path, MAX_OS_RELEASE_BYTES)) {
+      if (auto name = OsReleasePrettyName(*text)) return name;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ReadOsPrettyName() {
-  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    if (auto name = ReadOsPrettyNameFrom(path)) return name;
-  }
-  return std::nullopt;
+  return ReadOsPrettyNameFrom({"/etc/os-release", "/usr/lib/os-release"});
 }
 
 LocalDateTime LocalTimeNow() {
