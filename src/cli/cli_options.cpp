@@ -55,7 +55,8 @@ ParseResult Refuse(std::string why) {
 
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
-         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--comment";
+         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
+         name == "--comment";
 }
 
 }  // namespace
@@ -122,6 +123,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       auto mode = ParseDataMode(*value);
       if (!mode) return Refuse("--data takes random, 0x00 or 0xff");
       o.dataMode = *mode;
+    } else if (name == "--lang") {
+      if (value->empty()) return Refuse("--lang needs the name of a language file");
+      o.lang = *value;
     } else if (name == "--pass-ms") {
       auto ms = ParseNumber(*value, 1, MAX_PASS_MS);
       if (!ms) return Refuse("--pass-ms takes a number of milliseconds from 1 to 3600000");
@@ -139,7 +143,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--pass-ms MS] [--json | --report [--comment TEXT]] [--list-drives]\n"
+         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT]]\n"
+         "               [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -155,6 +160,8 @@ std::string UsageText() {
          "  --data D         test data: random bytes (default), all 0x00 or all 0xff\n"
          "  --pass-ms MS     length of a pass in ms (default 6000); for tests and quick\n"
          "                   checks only: short passes give unsteady figures\n"
+         "  --lang STEM      language of the messages: a file STEM.lang of\n"
+         "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
          "  --report         print the result as the window's text report (Edit, Copy)\n"
          "  --comment TEXT   the comment line of the report\n"

@@ -17,6 +17,7 @@ struct CliOptions {
   std::string dir;       // non-empty: run in this folder instead of a drive
   int32_t dataMode = 0;  // 0 random, 1 all 0x00, 2 all 0xFF
   uint32_t passMs = 6000;
+  std::string lang;  // non-empty: the stem of the language of the messages
   bool json = false;
   bool listDrives = false;
   bool report = false;  // the result report in place of the table

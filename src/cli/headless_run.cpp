@@ -15,10 +15,11 @@
 #include "platform/clock.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
-#include "platform/process.h"
+#include "platform/locale_id.h"
 #include "platform/worker_thread.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/report.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::cli {
 namespace {
@@ -120,7 +121,8 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, Target& targe
   return std::nullopt;
 }
 
-int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
+int RunBenchmark(const CliOptions& options, const std::string& languagePath,
+                 platform::StopSignals& stops) {
   Target target;
   if (auto error = ChooseTarget(options, target)) return Fail(*error);
 
@@ -141,7 +143,9 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   context.testSizeText = std::to_string(options.sizeMb);
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
-  ApplyMessageTexts(LoadMessageTexts(EnglishLanguagePath(platform::ExecutableDir())), context);
+  ApplyMessageTexts(
+      LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
+      context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;
@@ -211,8 +215,15 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::cout << UsageText();
     return EXIT_OK;
   }
+  const CliLanguage language =
+      ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
+                        platform::UserDefaultLocaleId());
+  if (!language.error.empty()) {
+    std::cerr << PROGRAM << ": " << language.error << "\n\n" << UsageText();
+    return EXIT_BAD_ARGUMENTS;
+  }
   if (parsed.options.listDrives) return ListDrivesCommand();
-  return RunBenchmark(parsed.options, stops);
+  return RunBenchmark(parsed.options, language.path, stops);
 }
 
 }  // namespace vqx::cli

@@ -109,7 +109,8 @@ class HtmlWindow {
   // Points the document's first style sheet at `href`; `done` runs later on the
   // window's thread with true when the page had a first style sheet and took it.
   virtual void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done) = 0;
-  // Page zoom in per cent.
+  // Page zoom in per cent of screen pixels per CSS pixel (platform/page_zoom.h):
+  // the desktop's scale for the window until a zoom is set.
   virtual int ZoomPercent() const = 0;
   virtual void SetZoomPercent(int percent) = 0;
 
@@ -123,7 +124,8 @@ class HtmlWindow {
   virtual void Center() = 0;
   // Metrics for sizing: the HTML view's size; the window size that gives a
   // client size with a one-line menu bar; the height of one menu-bar line; and
-  // a resize that keeps the position and raises the window.
+  // a resize that keeps the position and raises the window. All in screen
+  // pixels, the unit of the page's zoom.
   virtual Size ClientSize() const = 0;
   virtual Size WindowSizeForClient(Size client) const = 0;
   virtual int MenuBarLineHeight() const = 0;

@@ -29,10 +29,15 @@ std::string SettingsFileBeside(const std::string& exePath);
 std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
                                const std::string& configHome);
 
+// Whether this process keeps its settings beside its executable: a build or
+// an unpacked copy in a folder the user may write to. An installed program
+// never writes into its prefix's bin folder, not even when run as root.
+bool SystemSettingsBeside();
+
 // The settings path of this process, from the platform's view of it.
 std::string SystemSettingsPath();
 
-// One key of section "Setting": the value or the default (strings cut to 255 bytes).
+// One key of section "Setting": the value or the default (strings cut to 255 characters).
 int32_t ReadSettingInt(const std::string& path, const char* key, int32_t fallback);
 std::string ReadSettingString(const std::string& path, const char* key,
                               const std::string& fallback);

@@ -46,7 +46,7 @@ int CAboutDlg::OnWebLinkClick(const std::string&) {
   // The owner keeps watching the opener after this window has closed.
   CDHtmlDialogEx& owner = parent() != nullptr ? *parent() : *this;
   OpenManual(owner,
-             ManualPathFor(CurrentApplicationPaths().exeDir, platform::UserDefaultLocaleId()));
+             ManualPathFor(CurrentApplicationPaths().manualDir, platform::UserDefaultLocaleId()));
   return 1;
 }
 

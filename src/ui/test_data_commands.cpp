@@ -8,6 +8,7 @@
 #include "sysinfo/settings.h"
 #include "ui/manual_window.h"
 #include "ui/quarrim_dlg.h"
+#include "ui/quarrim_dlg_app.h"
 
 namespace vqx::ui {
 namespace {
@@ -38,9 +39,11 @@ void CQuarrimDlg::OnTestModeAllFF() {
 }
 
 void CQuarrimDlg::OnHelp() {
-  // The manuals are HTML files beside the program, opened by the desktop's
-  // default program for them, or else by a window of the program's own.
-  OpenManual(*this, ManualPathFor(exeDir, platform::UserDefaultLocaleId()));
+  // The manuals are HTML files in the manuals' folder (beside the program, or
+  // the installed one), opened by the desktop's default program for them, or
+  // else by a window of the program's own.
+  OpenManual(*this,
+             ManualPathFor(CurrentApplicationPaths().manualDir, platform::UserDefaultLocaleId()));
 }
 
 void CQuarrimDlg::OnExit() {

@@ -290,7 +290,7 @@ void FakeHtmlWindow::SetFirstStyleSheetHref(const std::string& href,
 }
 
 void FakeHtmlWindow::SetZoomPercent(int percent) {
-  zoomPercent = percent;
+  zoom.SetPercent(percent);
   events.push_back("Zoom " + std::to_string(percent));
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/html_window.h"
 #include "platform/menu_model.h"
+#include "platform/page_zoom.h"
 
 namespace vqx::test {
 
@@ -137,7 +138,8 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   int menuBarHeight = 20;
   std::function<int(int windowWidth)> menuBarLinesAt;
   platform::Size windowSize{300, 200};
-  int zoomPercent = 100;
+  // The page's zoom; a test sets the desktop's scale here (1.0 by default).
+  platform::PageZoom zoom;
   std::string title;
 
   // platform::HtmlWindow
@@ -152,7 +154,7 @@ class FakeHtmlWindow : public platform::HtmlWindow {
                        const std::string& value) override;
   void SetSelectDisabled(const std::string& id, bool disabled) override;
   void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done) override;
-  int ZoomPercent() const override { return zoomPercent; }
+  int ZoomPercent() const override { return zoom.Percent(); }
   void SetZoomPercent(int percent) override;
   void SetTitle(const std::string& text) override;
   std::string Title() const override { return title; }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ui/quarrim_dlg_app.h"
@@ -21,8 +22,13 @@ struct TempAppPaths {
     paths.themeMenuPos = 2;
     paths.langMenuPos = 4;
     paths.exeDir = dir.string() + "/";
+    paths.manualDir = paths.exeDir;
     paths.settingsPath = (dir / "vqx.ini").string();
     paths.appTitle = "vqx";
+    // Start-up refuses to run without the English language file, so every
+    // main window has one (tests that need texts write their own).
+    std::filesystem::create_directories(paths.langFolder);
+    std::ofstream(paths.langFolder + "English.lang") << "[Language]\nLANGUAGE=English\n";
   }
   ~TempAppPaths() {
     if (!dir.empty()) std::filesystem::remove_all(dir);

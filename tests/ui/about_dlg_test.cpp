@@ -158,7 +158,7 @@ TEST_F(AboutDlgTest, TheLinkOpensTheManualOfTheUsersLocale) {
     setenv("LC_ALL", c.locale, 1);
     opened.clear();
     EXPECT_EQ(about.Click("VeskHollow"), std::optional<bool>(true));
-    EXPECT_EQ(opened, std::vector<std::string>{paths.exeDir + c.manual}) << c.locale;
+    EXPECT_EQ(opened, std::vector<std::string>{paths.manualDir + c.manual}) << c.locale;
   }
 }
 

@@ -54,7 +54,7 @@ class ManualWindowTest : public MainWindowTest {
     }
   }
 
-  std::string Manual() const { return paths.exeDir + "manual-en.html"; }
+  std::string Manual() const { return paths.manualDir + "manual-en.html"; }
 
   std::string savedPath;
   std::string savedLcAll;
