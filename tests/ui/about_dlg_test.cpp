@@ -10,6 +10,7 @@
 
 #include "platform/ini_file.h"
 #include "runctl/main_window_fixture.h"
+#include "ui/browser_version_fixture.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/settings.h"
 
@@ -120,6 +121,24 @@ TEST_F(AboutDlgTest, TheStoredZoomIsTakenAsStored) {
     sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_ZOOM_TYPE, stored);
     CAboutDlg about(&dlg);
     EXPECT_EQ(about.zoomType, std::atoi(stored));
+  }
+}
+
+TEST_F(AboutDlgTest, TheStoredZoomScalesThePageAndTheClientArea) {
+  FixedBrowserVersion browser{"11.0"};
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& main = OpenLoaded(dlg);
+  const struct {
+    const char* stored;
+    int zoom;
+    platform::Size client;
+  } cases[] = {{"150", 150, {720, 240}}, {"130", 130, {624, 208}}, {"0", 100, {480, 160}}};
+  for (const auto& c : cases) {
+    sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_ZOOM_TYPE, c.stored);
+    test::FakeHtmlWindow& about = OpenAbout(main);
+    EXPECT_EQ(about.ZoomPercent(), c.zoom) << c.stored;
+    EXPECT_EQ(about.ClientSize(), c.client) << c.stored;
+    about.PressKey(kEscape);
   }
 }
 
