@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/setup.sh [--bench]   (--bench adds fio for the benchmark scripts)
+# Usage: scripts/setup.sh [--bench] [--sanitizers]
+#   --bench       adds fio for the benchmark scripts
+#   --sanitizers  adds clang, its sanitizer and libFuzzer runtimes and the
+#                 symbolizer (scripts/test-sanitizers.sh)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
           imagemagick x11-apps xdotool fonts-dejavu-core)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(fio)
-fi
+for flag in "$@"; do
+  case $flag in
+    --bench) packages+=(fio) ;;
+    --sanitizers) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
