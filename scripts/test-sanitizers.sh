@@ -39,6 +39,7 @@ lsan_options="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions
 # pointers): a leak is then told apart by the library that made it.
 asan_test_options="$asan_options:fast_unwind_on_malloc=0:log_path=$logs/report"
 tsan_options="halt_on_error=1:second_deadlock_stack=1:log_path=$logs/report"
+tsan_options+=":suppressions=$root/scripts/sanitizers/tsan.supp"
 
 configure() {  # configure DIR SANITIZERS EXTRA_CMAKE_ARGS...
   local dir=$1 flags="-fsanitize=$2 -fno-sanitize-recover=all -fno-omit-frame-pointer"
