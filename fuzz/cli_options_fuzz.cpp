@@ -20,10 +20,13 @@ bool Same(const CliOptions& a, const CliOptions& b) {
 }
 
 std::vector<std::string> Spelt(const CliOptions& o) {
-  std::vector<std::string> args = {"--test", TestSetWord(o.test),
+  std::vector<std::string> args = {"--test",
+                                   TestSetWord(o.test),
                                    "--size=" + std::to_string(o.sizeMb),
-                                   "--passes", std::to_string(o.passes),
-                                   "--data", DataModeWord(o.dataMode),
+                                   "--passes",
+                                   std::to_string(o.passes),
+                                   "--data",
+                                   DataModeWord(o.dataMode),
                                    "--pass-ms=" + std::to_string(o.passMs)};
   if (o.driveLetter != 0) args.insert(args.end(), {"--drive", std::string(1, o.driveLetter) + ":"});
   if (!o.dir.empty()) args.push_back("--dir=" + o.dir);

@@ -17,10 +17,12 @@
 
 #include "fuzz_check.h"
 #include "platform/ini_file.h"
+#include "utf8.h"
 
 namespace {
 
 namespace platform = vqx::platform;
+using vqx::fuzz::ValidUtf8;
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -50,24 +52,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   FUZZ_CHECK(out.good());
 }
 
-bool ValidUtf8(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   auto trim = [](std::string s) {
     s.erase(0, s.find_first_not_of(" \t"));
@@ -94,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   struct Probe {
     std::string section, key, before;
   };
-  std::vector<Probe> probes = {{"Setting", "Theme", ""},       {"Setting", "Language", ""},
-                               {"Setting", "ZoomType", ""},    {"Language", "LOCALE_ID", ""},
-                               {"Message", "DiskFull", ""},    {"Title", "SequentialRead", ""}};
+  std::vector<Probe> probes = {{"Setting", "Theme", ""},    {"Setting", "Language", ""},
+                               {"Setting", "ZoomType", ""}, {"Language", "LOCALE_ID", ""},
+                               {"Message", "DiskFull", ""}, {"Title", "SequentialRead", ""}};
   for (Probe& p : probes) {
     p.before = platform::ReadIniString(path, p.section, p.key, "\x01missing");
     platform::ReadIniInt(path, p.section, p.key, -1);

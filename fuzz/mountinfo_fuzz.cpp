@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   probes.canWrite = [answers](const std::string& path) {
     return ((path.size() + answers) & 2) != 0;
   };
-  probes.deviceOf = [&entries, answers](const std::string& path) -> std::optional<std::pair<unsigned, unsigned>> {
+  probes.deviceOf =
+      [&entries, answers](const std::string& path) -> std::optional<std::pair<unsigned, unsigned>> {
     if ((answers & 4) != 0 || entries.empty()) return std::nullopt;
     const MountEntry& e = entries[path.size() % entries.size()];
     return std::make_pair(e.major, e.minor);

@@ -10,9 +10,12 @@
 
 #include "fuzz_check.h"
 #include "platform/gtk/page_script.h"
+#include "utf8.h"
 
 namespace {
 
+using vqx::fuzz::Utf8At;
+using vqx::fuzz::ValidUtf8;
 using vqx::platform::gtk::JsString;
 using vqx::platform::gtk::JsStringArray;
 
@@ -32,30 +35,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// The code point of a valid UTF-8 sequence at s[i] and its length; 0 when invalid.
-std::size_t Utf8At(const std::string& s, std::size_t i, uint32_t& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 1 ? c : c & (0x7Fu >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-bool ValidUtf8(const std::string& s) {
-  uint32_t cp = 0;
-  for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
-    if ((n = Utf8At(s, i, cp)) == 0) return false;
-  }
-  return true;
 }
 
 int Hex(char c) {
@@ -104,14 +83,32 @@ std::string DecodeLiteral(const std::string& js, std::size_t& at) {
     const char e = js[at + 1];
     at += 2;
     switch (e) {
-      case 'n': emit('\n'); break;
-      case 'r': emit('\r'); break;
-      case 't': emit('\t'); break;
-      case 'b': emit('\b'); break;
-      case 'f': emit('\f'); break;
-      case 'v': emit('\v'); break;
-      case '"': case '\'': case '\\': case '/': emit(static_cast<unsigned char>(e)); break;
-      case 'x': case 'u': {
+      case 'n':
+        emit('\n');
+        break;
+      case 'r':
+        emit('\r');
+        break;
+      case 't':
+        emit('\t');
+        break;
+      case 'b':
+        emit('\b');
+        break;
+      case 'f':
+        emit('\f');
+        break;
+      case 'v':
+        emit('\v');
+        break;
+      case '"':
+      case '\'':
+      case '\\':
+      case '/':
+        emit(static_cast<unsigned char>(e));
+        break;
+      case 'x':
+      case 'u': {
         const std::size_t digits = e == 'x' ? 2 : 4;
         FUZZ_CHECK(at + digits <= js.size());
         uint32_t unit = 0;

@@ -25,7 +25,8 @@ bool OpenWithHint(const std::string& path, AccessHint hint) {
 // Runs the open in a child that is killed when fadvise gets the advice
 // `killedOn` (or, with `differs`, any other advice).
 int OpenWatched(const std::string& path, AccessHint hint, int advice, bool differs) {
-  const SeccompRule rule{SYS_fadvise64, SeccompRule::Argument{3, static_cast<uint32_t>(advice), differs},
+  const SeccompRule rule{SYS_fadvise64,
+                         SeccompRule::Argument{3, static_cast<uint32_t>(advice), differs},
                          SECCOMP_RET_KILL_PROCESS};
   return RunUnderSeccomp({rule}, [&] { return OpenWithHint(path, hint) ? 0 : 1; });
 }
@@ -45,7 +46,8 @@ TEST(AccessHint, EachHintReachesTheKernelAsItsOwnAdvice) {
     // Any other advice kills the child; the open still succeeds.
     const int other = OpenWatched(dir / std::to_string(n++), c.hint, c.advice, true);
     if (ExitedWith(other, testing::kNoSeccomp)) GTEST_SKIP() << "no seccomp filters here";
-    EXPECT_TRUE(ExitedWith(other, 0)) << c.name << ": another advice was given (status " << other << ")";
+    EXPECT_TRUE(ExitedWith(other, 0))
+        << c.name << ": another advice was given (status " << other << ")";
     // And the advice is given at all: the child dies of it.
     const int given = OpenWatched(dir / std::to_string(n++), c.hint, c.advice, false);
     EXPECT_TRUE(WIFSIGNALED(given) && WTERMSIG(given) == SIGSYS)

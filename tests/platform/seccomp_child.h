@@ -40,7 +40,8 @@ inline constexpr int kNoSeccomp = 77;
 
 // Forks; the child installs the rules and exits with what `body` returns.
 // Returns the child's wait status.
-inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules, const std::function<int()>& body) {
+inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules,
+                           const std::function<int()>& body) {
 #if defined(__x86_64__)
   constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -58,9 +59,11 @@ inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules, const std::fun
   for (const SeccompRule& rule : rules) {
     load(offsetof(seccomp_data, nr));
     if (!rule.argument) {
-      program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.syscall), 0, 1));
+      program.push_back(
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.syscall), 0, 1));
     } else {
-      program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.syscall), 0, 3));
+      program.push_back(
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.syscall), 0, 3));
       // Little-endian: the low half of the 64-bit argument comes first.
       load(static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * rule.argument->index));
       const uint8_t onEqual = rule.argument->differs ? 1 : 0;  // 1 skips the action

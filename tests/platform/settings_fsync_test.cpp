@@ -27,9 +27,8 @@ TEST(SettingsFsync, AFailedFsyncFailsTheWriteKeepsTheOldFileAndLeavesNoTemporary
       {SYS_fsync, std::nullopt, SECCOMP_RET_ERRNO | EIO},
       {SYS_fdatasync, std::nullopt, SECCOMP_RET_ERRNO | EIO},
   };
-  const int status = RunUnderSeccomp(failFlushes, [&] {
-    return WriteIniString(path, "Setting", "Theme", "new") ? 1 : 0;
-  });
+  const int status = RunUnderSeccomp(
+      failFlushes, [&] { return WriteIniString(path, "Setting", "Theme", "new") ? 1 : 0; });
   if (ExitedWith(status, testing::kNoSeccomp)) GTEST_SKIP() << "no seccomp filters here";
   EXPECT_TRUE(ExitedWith(status, 0)) << "the write reported success (status " << status << ")";
   EXPECT_EQ(ReadWholeFile(path), old);
