@@ -42,12 +42,13 @@ tsan_options="halt_on_error=1:second_deadlock_stack=1:log_path=$logs/report"
 tsan_options+=":suppressions=$root/scripts/sanitizers/tsan.supp"
 
 configure() {  # configure DIR SANITIZERS EXTRA_CMAKE_ARGS...
-  local dir=$1 flags="-fsanitize=$2 -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  local dir=$1 sanitizers=$2
+  local flags="-fsanitize=$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
   shift 2
   # Debug keeps the assertions; -O1 keeps the build and the tests quick.
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
         -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$2" "$@" >/dev/null
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" "$@" >/dev/null
 }
 
 # Fails when any sanitizer wrote a report, and shows them.
