@@ -51,7 +51,8 @@ configure() {  # configure DIR SANITIZERS EXTRA_CMAKE_ARGS...
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" "$@" >/dev/null
 }
 
-# Fails when any sanitizer wrote a report, and shows them.
+# Fails when any sanitizer wrote a report, and shows them (the failed tests'
+# own output holds no report: it went to the file).
 check_logs() {
   if compgen -G "$logs/*" >/dev/null; then
     for f in "$logs"/*; do
@@ -73,9 +74,12 @@ asan() {
   # fuzzer-no-link: coverage for the fuzz targets, inert in the tests.
   configure "$asan_build" address,undefined,fuzzer-no-link -DVQX_FUZZ=ON
   cmake --build "$asan_build" -j"$jobs"
+  local status=0
   ASAN_OPTIONS=$asan_test_options UBSAN_OPTIONS=$ubsan_options:log_path=$logs/report \
-    LSAN_OPTIONS=$lsan_options ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900
+    LSAN_OPTIONS=$lsan_options ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" \
+    --timeout 900 || status=$?
   check_logs
+  return "$status"
 }
 
 tsan() {
@@ -87,9 +91,11 @@ tsan() {
   if (($(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0) > 28)); then
     norandom=(setarch "$(uname -m)" -R)
   fi
-  TSAN_OPTIONS=$tsan_options \
-    "${norandom[@]}" ctest --test-dir "$tsan_build" --output-on-failure -j"$jobs" --timeout 900
+  local status=0
+  TSAN_OPTIONS=$tsan_options "${norandom[@]}" \
+    ctest --test-dir "$tsan_build" --output-on-failure -j"$jobs" --timeout 900 || status=$?
   check_logs
+  return "$status"
 }
 
 fuzz() {
