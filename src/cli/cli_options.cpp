@@ -105,6 +105,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       o.report = true;
     } else if (name == "--comment") {
       o.comment = *value;
+    } else if (name == "--details") {
+      o.details = true;
     } else if (name == "--test") {
       auto test = ParseTestSet(*value);
       if (!test) return Refuse("unknown test \"" + *value + "\"");
@@ -146,6 +148,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   }
   if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
   if (o.json && o.report) return Refuse("--json and --report cannot be used together");
+  if (o.details && !o.report) return Refuse("--details goes with --report");
   result.ok = true;
   return result;
 }
@@ -153,7 +156,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT]]\n"
+         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT] [--details]]\n"
          "               [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
@@ -175,6 +178,7 @@ std::string UsageText() {
          "  --json           print the result as one JSON object\n"
          "  --report         print the result as the window's text report (Edit, Copy)\n"
          "  --comment TEXT   the comment line of the report\n"
+         "  --details        after the report, the latency percentiles of the 4 KB tests\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
          "                   test location, size), one per line\n"
          "  --help           print this text\n"

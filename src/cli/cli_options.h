@@ -23,6 +23,7 @@ struct CliOptions {
   bool listDrives = false;
   bool report = false;  // the result report in place of the table
   std::string comment;  // the report's comment line
+  bool details = false;  // with report: the latency percentiles after it
   bool help = false;
 };
 

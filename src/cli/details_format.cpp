@@ -1,8 +1,10 @@
 #include "cli/details_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_tests.h"
 #include "cli/result_format.h"
 
 namespace vqx::cli {
@@ -55,6 +57,36 @@ std::string FormatDetailsJson(const bench::RunDetails& details) {
   }
   if (!out.empty()) out += "}";
   return out;
+}
+
+std::string LatencyTableText(const bench::RunDetails& details) {
+  const auto pad = [](std::string text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+  };
+  const auto micros = [](double ns) { return Fixed(ns / 1000.0, 1); };
+  std::string rows;
+  for (const bench::BenchTest& test : bench::BENCH_TESTS) {
+    if (test.firstSlot < 0) continue;
+    for (int way = 0; way < 2; ++way) {
+      const bench::ResultDetails& r = details[static_cast<std::size_t>(test.firstSlot + way)];
+      if (!r.hasLatency || r.latency.count == 0) continue;
+      const bench::LatencySummary& l = r.latency;
+      std::string name = std::string(test.title) + (way == 0 ? " Read" : " Write");
+      name.resize(std::max<std::size_t>(name.size(), 22), ' ');
+      rows += name;
+      for (uint64_t ns : {l.min, l.p50, l.p90, l.p99, l.p999, l.max}) {
+        rows += pad(micros(static_cast<double>(ns)), 9);
+      }
+      rows += pad(micros(l.mean), 9) + "\n";
+    }
+  }
+  if (rows.empty()) return "Latency: no 4 KB test ran\n";
+  std::string out = "Latency of the 4 KB requests, best pass, in us:\n";
+  out += std::string(22, ' ');
+  for (const char* column : {"min", "p50", "p90", "p99", "p99.9", "max", "mean"}) {
+    out += pad(column, 9);
+  }
+  return out + "\n" + rows;
 }
 
 std::string P99Micros(const bench::ResultDetails& result) {

@@ -12,6 +12,10 @@ namespace vqx::cli {
 // for the results that ran; "" when none did.
 std::string FormatDetailsJson(const bench::RunDetails& details);
 
+// The completion times of the 4 KB results as a table for people, in µs:
+// a header and a row per result that has them, or a line that says none ran.
+std::string LatencyTableText(const bench::RunDetails& details);
+
 // A result's p99 completion time in µs with one decimal, as the table shows
 // it; "-" when the result has none.
 std::string P99Micros(const bench::ResultDetails& result);

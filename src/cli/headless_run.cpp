@@ -13,6 +13,7 @@
 #include "bench/engine.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
+#include "cli/details_format.h"
 #include "cli/drive_choice.h"
 #include "cli/message_texts.h"
 #include "cli/progress.h"
@@ -251,9 +252,10 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
   summary.details = bench::LastRunDetails();
   sysinfo::ComposeOsName(summary.os);
-  const std::string out = options.report ? ReportText(context, options)
-                          : options.json ? FormatJson(summary)
-                                         : FormatTable(summary);
+  std::string out = options.report ? ReportText(context, options)
+                    : options.json ? FormatJson(summary)
+                                   : FormatTable(summary);
+  if (options.report && options.details) out += "\n" + LatencyTableText(summary.details);
   if (PrintOut(out) != EXIT_OK) return EXIT_FAILED;
   return outcome.exitCode;
 }

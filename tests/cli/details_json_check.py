@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A real short run of every test on both queued backends: the JSON's latency
 percentiles are in order, and each result's timeline adds up to what its
-passes moved (the best pass's slices give its score)."""
+passes moved (the best pass's slices give its score); the table's p99 and
+the percentiles after the report (--report --details)."""
 import json
 import os
 import subprocess
@@ -70,6 +71,22 @@ for backend in ("uring", "threads"):
         row = [l for l in table.stdout.splitlines() if l.startswith("Random 4KB QD1")]
         check(table.returncode == 0 and row and len(row[0].split()) == 9 and
               float(row[0].split()[-1]) > 0, f"{backend} table: {table.stdout}")
+
+        report = subprocess.run(
+            [CLI, "--test", "4kqd32", "--size", "8", "--passes", "1", "--pass-ms", "200",
+             "--report", "--details", "--dir", folder], env=env, capture_output=True, text=True,
+            timeout=60)
+        lines = report.stdout.splitlines()
+        head = [i for i, l in enumerate(lines) if l.startswith("Latency of the 4 KB requests")]
+        check(report.returncode == 0 and len(head) == 1, f"{backend} report: {report.stdout}")
+        if head:
+            rows = lines[head[0] + 2:]
+            check([r.split()[3] for r in rows] == ["Read", "Write"], f"{backend} rows: {rows}")
+            for r in rows:
+                figures = [float(x) for x in r.split()[4:]]
+                check(figures[:6] == sorted(figures[:6]) and figures[0] > 0, f"{backend}: {r}")
+            # The report itself stays as it is: its 19 lines come first.
+            check(head[0] >= 19 and lines[head[0] - 1] == "", f"{backend} report: {lines[:22]}")
 
 if failures:
     print("\n".join(failures))
