@@ -32,8 +32,8 @@ uint64_t LatencyHistogram::Percentile(double percent) const {
   // The rank of the value asked for, counted from 1: at least the first, at
   // most the last, so 0 gives the smallest and 100 the largest.
   const double wanted = std::ceil(percent / 100.0 * static_cast<double>(count_));
-  const uint64_t rank = std::clamp<uint64_t>(
-      wanted < 1.0 ? 1 : static_cast<uint64_t>(wanted), 1, count_);
+  const uint64_t rank =
+      std::clamp<uint64_t>(wanted < 1.0 ? 1 : static_cast<uint64_t>(wanted), 1, count_);
   if (rank == 1) return min_;
   if (rank == count_) return max_;
   uint64_t seen = 0;

@@ -15,9 +15,9 @@
 namespace vqx::bench {
 
 struct ResultDetails {
-  bool ran = false;        // the direction started in the last run
-  int32_t bestPass = 0;    // the pass whose score was kept; 0 when none was scored
-  bool hasLatency = false; // a 4 KB result: `latency` holds its best pass's requests
+  bool ran = false;         // the direction started in the last run
+  int32_t bestPass = 0;     // the pass whose score was kept; 0 when none was scored
+  bool hasLatency = false;  // a 4 KB result: `latency` holds its best pass's requests
   LatencySummary latency;
   std::vector<TimelineSlice> timeline;
 };

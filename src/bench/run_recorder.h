@@ -30,10 +30,10 @@ DirectionRecord& Recorder();
 void ClearRunDetails();
 // RunDirection's steps around each pass.
 void BeginDirection(int slot);
-void BeginPass(int32_t pass);    // before the pass opens its file
-void PassClockStarted();         // when the pass timer starts (the pass's t0)
-void EndPass();                  // after its file is closed
-void KeepPassAsBest();           // the pass's score is the best so far
+void BeginPass(int32_t pass);  // before the pass opens its file
+void PassClockStarted();       // when the pass timer starts (the pass's t0)
+void EndPass();                // after its file is closed
+void KeepPassAsBest();         // the pass's score is the best so far
 void PublishDirection();
 
 // When a request is submitted. A request follows at once on the completion

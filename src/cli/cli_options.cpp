@@ -156,8 +156,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT] [--details]]\n"
-         "               [--list-drives]\n"
+         "               [--pass-ms MS] [--lang STEM]\n"
+         "               [--json | --report [--comment TEXT] [--details]] [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"

@@ -17,8 +17,7 @@ constexpr const char* SECTION = "Details";
 std::string DetailsPagePath() {
   const std::string& main = CurrentApplicationPaths().mainPagePath;
   const std::size_t slash = main.rfind('/');
-  return (slash == std::string::npos ? std::string() : main.substr(0, slash + 1)) +
-         "Details.html";
+  return (slash == std::string::npos ? std::string() : main.substr(0, slash + 1)) + "Details.html";
 }
 
 }  // namespace
@@ -48,8 +47,8 @@ CDetailsDlg::CDetailsDlg(CDHtmlMainDialog* owner)
   settingsPath = owner->settingsPath;
   zoomType = owner->zoomType;
   pagePath = DetailsPagePath();
-  styleSheetUri = platform::FileUriFromPath(
-      i18n::ThemeStyleSheetPath(owner->themeFolder, owner->currentTheme));
+  styleSheetUri =
+      platform::FileUriFromPath(i18n::ThemeStyleSheetPath(owner->themeFolder, owner->currentTheme));
   openWindow = this;
 }
 

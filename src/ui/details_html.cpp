@@ -53,8 +53,8 @@ std::string Lines(const std::vector<bench::TimelineSlice>& slices, const Frame& 
     for (; i < slices.size() && slices[i].pass == pass; ++i) {
       const bench::TimelineSlice& s = slices[i];
       const double y = f.Y(s.Mbps());
-      for (double ms : {static_cast<double>(s.startMs),
-                        static_cast<double>(s.startMs) + s.lengthMs}) {
+      for (double ms :
+           {static_cast<double>(s.startMs), static_cast<double>(s.startMs) + s.lengthMs}) {
         if (!points.empty()) points += ' ';
         points += DecimalText(f.X(ms), 1) + "," + DecimalText(y, 1);
       }
@@ -114,8 +114,7 @@ std::string SpeedPlotSvg(const std::string& id, const std::string& title,
   svg += "<text class=\"legend\" text-anchor=\"end\"" + Attr("x", PLOT_WIDTH - RIGHT) +
          " y=\"14\"><tspan class=\"read-text\">&#x25A0; " + HtmlEscape(texts.read) +
          "</tspan><tspan class=\"write-text\" dx=\"10\">&#x25A0; " + HtmlEscape(texts.write) +
-         "</tspan><tspan class=\"muted\" dx=\"10\">" + HtmlEscape(texts.warmUp) +
-         "</tspan></text>";
+         "</tspan><tspan class=\"muted\" dx=\"10\">" + HtmlEscape(texts.warmUp) + "</tspan></text>";
   const double x0 = f.X(0), x1 = f.X(f.maxMs), y0 = f.Y(0), y1 = f.Y(f.maxMbps);
   for (double v = 0; v <= f.maxMbps + yStep / 2; v += yStep) {
     svg += "<line class=\"grid\"" + Attr("x1", x0) + Attr("x2", x1) + Attr("y1", f.Y(v)) +
@@ -152,12 +151,12 @@ std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsText
       const bench::ResultDetails& r = details[static_cast<std::size_t>(slot)];
       if (!r.hasLatency || r.latency.count == 0) continue;
       const bench::LatencySummary& l = r.latency;
-      rows += "<tr data-result=\"" + HtmlEscape(bench::SCORE_NAMES[static_cast<std::size_t>(slot)]) +
+      rows += "<tr data-result=\"" +
+              HtmlEscape(bench::SCORE_NAMES[static_cast<std::size_t>(slot)]) +
               "\"><th scope=\"row\">" + HtmlEscape(test.title) + " " +
               HtmlEscape(way == 0 ? texts.read : texts.write) + "</th>" + LatencyCell(l.min) +
-              LatencyCell(l.p50) + LatencyCell(l.p90) + LatencyCell(l.p99) +
-              LatencyCell(l.p999) + LatencyCell(l.max) + "<td>" +
-              DecimalText(l.mean / 1000.0, 1) + "</td></tr>";
+              LatencyCell(l.p50) + LatencyCell(l.p90) + LatencyCell(l.p99) + LatencyCell(l.p999) +
+              LatencyCell(l.max) + "<td>" + DecimalText(l.mean / 1000.0, 1) + "</td></tr>";
     }
   }
   if (rows.empty()) return {};

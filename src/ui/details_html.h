@@ -31,8 +31,7 @@ std::string DecimalText(double value, int places);
 // each pass a line of its own, the warm-up dashed. "" when neither has slices.
 std::string SpeedPlotSvg(const std::string& id, const std::string& title,
                          const std::vector<bench::TimelineSlice>& read,
-                         const std::vector<bench::TimelineSlice>& write,
-                         const DetailsTexts& texts);
+                         const std::vector<bench::TimelineSlice>& write, const DetailsTexts& texts);
 
 // <table id="Latency">: one row per 4 KB result that has completion times;
 // "" when none has.

@@ -13,7 +13,8 @@ namespace {
 
 // The exact percentile of sorted values by the same rule (nearest rank).
 uint64_t Exact(const std::vector<uint64_t>& sorted, double percent) {
-  auto rank = static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(sorted.size())));
+  auto rank =
+      static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(sorted.size())));
   if (rank < 1) rank = 1;
   return sorted[rank - 1];
 }
@@ -25,8 +26,8 @@ void ExpectWithinResolution(uint64_t got, uint64_t exact) {
 }
 
 TEST(LatencyHistogram, BucketsCoverEveryValueWithoutGapsOrOverlap) {
-  for (uint64_t v : {0ull, 1ull, 63ull, 64ull, 127ull, 128ull, 129ull, 1000ull, 4095ull,
-                     4096ull, 1234567ull, (1ull << 40) + 12345, ~0ull}) {
+  for (uint64_t v : {0ull, 1ull, 63ull, 64ull, 127ull, 128ull, 129ull, 1000ull, 4095ull, 4096ull,
+                     1234567ull, (1ull << 40) + 12345, ~0ull}) {
     const int b = LatencyHistogram::BucketOf(v);
     ASSERT_GE(b, 0);
     ASSERT_LT(b, LatencyHistogram::BUCKET_COUNT);

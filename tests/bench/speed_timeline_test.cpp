@@ -14,8 +14,8 @@ TEST(SpeedTimeline, SlicesAPassAndEndsWithItsRest) {
   t.StartPass(0, origin);
   t.Add(origin + 10 * MS, 1000000);
   t.Add(origin + 249 * MS, 1000000);
-  t.Add(origin + 250 * MS, 500000);   // the next slice starts here
-  t.Add(origin + 900 * MS, 250000);   // leaves an empty slice before it
+  t.Add(origin + 250 * MS, 500000);  // the next slice starts here
+  t.Add(origin + 900 * MS, 250000);  // leaves an empty slice before it
   t.EndPass(origin + 1100 * MS);
   const auto& s = t.Slices();
   ASSERT_EQ(s.size(), 5u);

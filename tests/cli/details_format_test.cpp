@@ -67,10 +67,11 @@ TEST(DetailsFormat, LatencyTableForTheReport) {
   d[6].ran = true;
   d[6].hasLatency = true;
   d[6].latency = {500, 25938, 28543, 31103, 46847, 61695, 106619, 29340.8};
-  EXPECT_EQ(LatencyTableText(d),
-            "Latency of the 4 KB requests, best pass, in us:\n"
-            "                            min      p50      p90      p99    p99.9      max     mean\n"
-            "Random 4KB QD32 Read       25.9     28.5     31.1     46.8     61.7    106.6     29.3\n");
+  EXPECT_EQ(
+      LatencyTableText(d),
+      "Latency of the 4 KB requests, best pass, in us:\n"
+      "                            min      p50      p90      p99    p99.9      max     mean\n"
+      "Random 4KB QD32 Read       25.9     28.5     31.1     46.8     61.7    106.6     29.3\n");
   EXPECT_EQ(LatencyTableText(bench::RunDetails()), "Latency: no 4 KB test ran\n");
 }
 

@@ -47,8 +47,7 @@ TEST_F(DetailsWindowTest, OpensOnceGreysItsItemAndShowsTheLastRun) {
   test::FakeHtmlWindow& details = OpenDetails(main);
   EXPECT_EQ(details.title, "Details of the last run");
   ASSERT_FALSE(details.navigations.empty());
-  EXPECT_NE(details.navigations.back().find("/VqxResource/dialog/Details.html"),
-            std::string::npos);
+  EXPECT_NE(details.navigations.back().find("/VqxResource/dialog/Details.html"), std::string::npos);
   // The main window's theme as the first style sheet.
   EXPECT_NE(details.styleSheetHref.find("/theme/"), std::string::npos) << details.styleSheetHref;
   EXPECT_EQ(details.Element("Content")->innerHtml, "<p id=\"NoRun\">Nothing &lt;yet&gt;</p>");

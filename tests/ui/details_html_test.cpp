@@ -18,9 +18,9 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 // Warm-up of 2 slices, two scored passes of 1.5 slices each.
 std::vector<bench::TimelineSlice> Passes(uint64_t bytesPerSlice) {
-  return {{0, 250, bytesPerSlice, 0},    {250, 250, bytesPerSlice, 0},
-          {510, 250, bytesPerSlice, 1},  {760, 125, bytesPerSlice / 2, 1},
-          {900, 250, bytesPerSlice, 2},  {1150, 125, bytesPerSlice / 2, 2}};
+  return {{0, 250, bytesPerSlice, 0},   {250, 250, bytesPerSlice, 0},
+          {510, 250, bytesPerSlice, 1}, {760, 125, bytesPerSlice / 2, 1},
+          {900, 250, bytesPerSlice, 2}, {1150, 125, bytesPerSlice / 2, 2}};
 }
 
 TEST(DetailsHtml, DecimalTextUsesAPointAndRounds) {
@@ -35,8 +35,8 @@ TEST(DetailsHtml, DecimalTextUsesAPointAndRounds) {
 
 TEST(DetailsHtml, PlotHasALinePerPassWithTheWarmUpMarkedAndUnitsOnTheAxes) {
   DetailsTexts texts;
-  const std::string svg = SpeedPlotSvg("Plot-seq", "Sequential 1MiB", Passes(250000000),
-                                       Passes(125000000), texts);
+  const std::string svg =
+      SpeedPlotSvg("Plot-seq", "Sequential 1MiB", Passes(250000000), Passes(125000000), texts);
   EXPECT_EQ(svg.rfind("<svg id=\"Plot-seq\"", 0), 0u) << svg;
   EXPECT_EQ(Count(svg, "<polyline class=\"read"), 3u);
   EXPECT_EQ(Count(svg, "<polyline class=\"write"), 3u);
