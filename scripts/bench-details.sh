@@ -5,13 +5,14 @@
 # and the difference; asserts nothing.
 # Usage: scripts/bench-details.sh [FOLDER] [SIZE_MB]
 # Environment: VQX_BUILD_DIR (default build), ROUNDS (default 5),
-#   PASS_MS (default 3000), PASSES (default 2).
+#   PASS_MS (default 3000), PASSES (default 2), TESTS (default "4k 4kqd32").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${2:-256}
 rounds=${ROUNDS:-5}
 pass_ms=${PASS_MS:-3000}
 passes=${PASSES:-2}
+tests=${TESTS:-4k 4kqd32}
 need_mb=$((size + 512))
 name=vqx-bench-details
 
@@ -22,7 +23,7 @@ results=$work/results.txt
 for ((r = 1; r <= rounds; r++)); do
   for backend in uring threads; do
     for details in 1 0; do
-      for test in 4k 4kqd32; do
+      for test in $tests; do
         json=$(VQX_ASYNC=$backend VQX_DETAILS=$details "$cli" --test "$test" --size "$size" \
           --passes "$passes" --pass-ms "$pass_ms" --json --dir "$work" 2>/dev/null)
         python3 - "$backend" "$details" "$test" "$json" >>"$results" <<'PY'
