@@ -9,11 +9,9 @@ run's four plots and the percentiles of its four 4 KB results, read back from th
 Escape closes it and gives the menu item back. Screenshots of both states.
 """
 
-import argparse
 import os
 import subprocess
 import sys
-import time
 import types
 
 import pyatspi
@@ -188,26 +186,5 @@ def run(args):
             subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vqx", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    if args.screenshots:
-        os.makedirs(args.screenshots, exist_ok=True)
-    started = time.time()
-    try:
-        run(args)
-    except Skip as reason:
-        log(f"SKIP: {reason}")
-        return 77
-    except Failure as failure:
-        log(f"FAIL: {failure}")
-        return 1
-    log(f"PASS in {time.time() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.script_main(run))

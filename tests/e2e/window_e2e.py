@@ -499,6 +499,29 @@ def run(args):
             subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
 
 
+def script_main(run):
+    """The command line and outcome of a script of this folder: run(args) with
+    --vqx, --work and --screenshots; 0 passed, 1 failed, 77 skipped."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vqx", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    started = time.time()
+    try:
+        run(args)
+    except Skip as reason:
+        log(f"SKIP: {reason}")
+        return 77
+    except Failure as failure:
+        log(f"FAIL: {failure}")
+        return 1
+    log(f"PASS in {time.time() - started:.1f} s")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vqx", required=True)
