@@ -523,24 +523,7 @@ def script_main(run):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vqx", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    if args.screenshots:
-        os.makedirs(args.screenshots, exist_ok=True)
-    started = time.time()
-    try:
-        run(args)
-    except Skip as reason:
-        log(f"SKIP: {reason}")
-        return 77
-    except Failure as failure:
-        log(f"FAIL: {failure}")
-        return 1
-    log(f"PASS in {time.time() - started:.1f} s")
-    return 0
+    return script_main(run)
 
 
 if __name__ == "__main__":
