@@ -33,6 +33,9 @@ platform::Clock& EngineClock() {
 platform::DriveLocator& Drives() {
   return installed.drives != nullptr ? *installed.drives : platform::SystemDriveLocator();
 }
+platform::IoCounterSource& IoCounters() {
+  return installed.counters != nullptr ? *installed.counters : platform::SystemIoCounters();
+}
 
 void PostStatus(BenchmarkContext& context, std::string status) {
   if (context.window == nullptr) return;

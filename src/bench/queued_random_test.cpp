@@ -52,7 +52,7 @@ class QueuedDirection final : public detail::Direction {
 
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
-    std::unique_ptr<platform::AsyncFile> file = detail::Files().OpenAsync(state.testFilePath);
+    std::unique_ptr<platform::AsyncFile> file = detail::Files().OpenAsync(state.testFilePath, detail::RunIoMode());
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
 

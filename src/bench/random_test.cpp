@@ -30,7 +30,7 @@ class RandomDirection final : public detail::Direction {
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
     auto file = detail::Files().Open(state.testFilePath, platform::OpenMode::OpenExisting,
-                                     platform::AccessHint::Random);
+                                     platform::AccessHint::Random, detail::RunIoMode());
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
     void* const buffer = state.testBuffer;

@@ -22,7 +22,7 @@ class SequentialDirection final : public detail::Direction {
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
     auto file = detail::Files().Open(state.testFilePath, platform::OpenMode::OpenExisting,
-                                     platform::AccessHint::Sequential);
+                                     platform::AccessHint::Sequential, detail::RunIoMode());
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
     void* const buffer = state.testBuffer;

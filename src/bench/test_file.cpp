@@ -89,7 +89,7 @@ bool ProbeWritability(BenchmarkContext& context) {
 bool WriteTestFile(BenchmarkContext& context) {
   auto& state = State();
   auto file = Files().Open(state.testFilePath, platform::OpenMode::CreateNew,
-                           platform::AccessHint::Sequential);
+                           platform::AccessHint::Sequential, detail::RunIoMode());
   if (!file) {
     Fail(context, context.msgDiskCreateFileError.Get());
     return false;
@@ -107,6 +107,9 @@ bool WriteTestFile(BenchmarkContext& context) {
       break;
     }
   }
+  // In direct mode the reads must find the file on the drive, its size and
+  // blocks included, not in the journal's or the cache's keeping.
+  if (written && detail::RunIoMode() == platform::IoMode::Direct && !file->Flush()) written = false;
   if (!file->Close()) written = false;
   if (!written) {
     Fail(context, context.msgDiskWriteError.Get());
@@ -185,6 +188,7 @@ void PrepareTestFile(BenchmarkContext& context) {
   }
 
   if (!ProbeWritability(context)) return;
+  if (!detail::CheckRunIoMode(context)) return;
 
   state.testBuffer = Files().AllocateBuffer(detail::SEQUENTIAL_BLOCK_SIZE);
   if (state.testBuffer == nullptr) {

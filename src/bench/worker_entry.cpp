@@ -8,6 +8,7 @@ namespace {
 template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
+  detail::SetRunIoMode(context.ioMode.load());
   PrepareTestFile(context);
   tests(context);
   CleanUpTestFile(context);

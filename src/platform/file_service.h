@@ -1,7 +1,7 @@
 #pragma once
 // File, volume and memory services the benchmark engine relies on.
-// Every transfer goes through the page cache: no implementation may open a
-// file with O_DIRECT, O_SYNC or O_DSYNC.
+// Every transfer goes through the page cache unless the caller asks for
+// IoMode::Direct; no implementation opens a file with O_SYNC or O_DSYNC.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,21 @@ enum class OpenMode {
   CreateNew,
   // Open an existing regular file for reading and writing; never follows a symlink.
   OpenExisting,
+};
+
+// Cached: through the page cache (what the engine measures by default).
+// Direct: past it (O_DIRECT), so that every transfer reaches the drive; the
+// caller's transfers are whole 4 KB multiples at 4 KB multiples from
+// page-aligned memory, which CheckDirectIo confirms the drive accepts.
+enum class IoMode { Cached, Direct };
+
+// What CheckDirectIo found.
+struct DirectIoSupport {
+  bool supported = false;
+  int error = 0;  // errno of the refusal; 0 when the alignment below is the reason
+  // The file system's alignment for direct transfers (offset and length); 0 when unknown.
+  uint32_t offsetAlign = 0;
+  bool inMemory = false;  // a RAM file system: no drive to reach
 };
 
 // A synchronous file opened for reading and writing.
@@ -54,9 +69,19 @@ enum class CreateDirResult { Created, Exists, Failed };
 class FileService {
  public:
   virtual ~FileService() = default;
-  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, AccessHint hint) = 0;
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, AccessHint hint,
+                                     IoMode io = IoMode::Cached) = 0;
   // Opens an existing file for queued (asynchronous) random access.
-  virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path) = 0;
+  virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path,
+                                               IoMode io = IoMode::Cached) = 0;
+  // Whether files in `folder` take direct transfers of `transferBytes` (and
+  // its multiples, at its multiples) from page-aligned memory: one such write
+  // and read of a file that no one else can see, which is gone afterwards.
+  virtual DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) {
+    (void)folder;
+    (void)transferBytes;
+    return {false, 95 /* EOPNOTSUPP */, 0, false};
+  }
   // Creates a directory (mode 0700); never reuses an existing one.
   virtual CreateDirResult CreateDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;

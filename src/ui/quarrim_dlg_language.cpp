@@ -1,5 +1,6 @@
 // Applying a language to the main window, and the language commands.
 
+#include "bench/io_mode.h"
 #include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
@@ -13,6 +14,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   msgDiskCreateFileError.Set(GetLangText("Message", "DISK_CREATE_FILE_ERROR"));
   msgDiskWriteError.Set(GetLangText("Message", "DISK_WRITE_ERROR"));
   msgDiskReadError.Set(GetLangText("Message", "DISK_READ_ERROR"));
+  msgDirectIoError.Set(GetLangText("Message", bench::DIRECT_IO_ERROR_KEY));
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
   titleTestNumber = GetLangText("Title", "TEST_NUMBER");

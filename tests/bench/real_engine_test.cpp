@@ -66,11 +66,12 @@ class OneFolderLocator final : public platform::DriveLocator {
 class BackendNotingFiles final : public platform::FileService {
  public:
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
-                                       platform::AccessHint hint) override {
-    return real_.Open(path, mode, hint);
+                                       platform::AccessHint hint, platform::IoMode io) override {
+    return real_.Open(path, mode, hint, io);
   }
-  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path) override {
-    auto file = real_.OpenAsync(path);
+  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
+                                                 platform::IoMode io) override {
+    auto file = real_.OpenAsync(path, io);
     if (file) backends.insert(platform::linux_detail::AsyncBackendName(*file));
     return file;
   }
@@ -84,6 +85,10 @@ class BackendNotingFiles final : public platform::FileService {
   }
   void* AllocateBuffer(std::size_t bytes) override { return real_.AllocateBuffer(bytes); }
   void FreeBuffer(void* buffer, std::size_t bytes) override { real_.FreeBuffer(buffer, bytes); }
+  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
+                                          uint32_t transferBytes) override {
+    return real_.CheckDirectIo(folder, transferBytes);
+  }
 
   std::set<std::string> backends;
 

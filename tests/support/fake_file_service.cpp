@@ -219,7 +219,8 @@ bool FakeFileService::ParentExists(const std::string& path) const {
 
 std::unique_ptr<platform::File> FakeFileService::Open(const std::string& path,
                                                       platform::OpenMode mode,
-                                                      platform::AccessHint hint) {
+                                                      platform::AccessHint hint,
+                                                      platform::IoMode io) {
   if (Hit(calls.open, fail.open)) return nullptr;
   const bool exists = files.count(path) > 0 || folders.count(path) > 0;
   if (mode == platform::OpenMode::CreateNew) {
@@ -234,11 +235,13 @@ std::unique_ptr<platform::File> FakeFileService::Open(const std::string& path,
   record.path = path;
   record.mode = mode;
   record.hint = hint;
+  record.io = io;
   opens.push_back(record);
   return std::make_unique<FakeFile>(*this, opens.size() - 1);
 }
 
-std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::string& path) {
+std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::string& path,
+                                                               platform::IoMode io) {
   if (Hit(calls.openAsync, fail.openAsync)) return nullptr;
   auto it = files.find(path);
   if (it == files.end() || it->second.symlink) return nullptr;
@@ -246,9 +249,15 @@ std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::strin
   FakeOpenRecord record;
   record.path = path;
   record.hint = platform::AccessHint::Random;
+  record.io = io;
   record.async = true;
   opens.push_back(record);
   return std::make_unique<FakeAsyncFile>(*this, opens.size() - 1);
+}
+
+platform::DirectIoSupport FakeFileService::CheckDirectIo(const std::string& folder, uint32_t) {
+  directIoChecks.push_back(folder);
+  return directIo;
 }
 
 platform::CreateDirResult FakeFileService::CreateDirectory(const std::string& path) {

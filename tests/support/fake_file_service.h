@@ -40,6 +40,7 @@ struct FakeOpenRecord {
   std::string path;
   platform::OpenMode mode = platform::OpenMode::OpenExisting;
   platform::AccessHint hint = platform::AccessHint::Sequential;
+  platform::IoMode io = platform::IoMode::Cached;
   bool async = false;
   uint64_t transfers = 0;  // successful ones
   bool flushed = false;
@@ -82,8 +83,12 @@ class FakeFileService final : public platform::FileService {
   ~FakeFileService() override;
 
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
-                                       platform::AccessHint hint) override;
-  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path) override;
+                                       platform::AccessHint hint, platform::IoMode io) override;
+  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
+                                                 platform::IoMode io) override;
+  // Answers with `directIo`; records each folder asked about in `directIoChecks`.
+  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
+                                          uint32_t transferBytes) override;
   platform::CreateDirResult CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
@@ -101,6 +106,8 @@ class FakeFileService final : public platform::FileService {
   platform::DiskSpace space{1ull << 40, 1ull << 39, 1ull << 39};
   FakeFailures fail;
   FakeCalls calls;
+  platform::DirectIoSupport directIo{true, 0, 4096, false};
+  std::vector<std::string> directIoChecks;
   std::vector<FakeTransfer> transfers;
   std::vector<FakeOpenRecord> opens;
   // "mkdir P", "rmdir P", "delete P", "open P", "flush", "close", "cancel", "wait N".

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/async_file.h"
+#include "platform/file_service.h"
 
 namespace vqx::platform::linux_detail {
 
@@ -32,14 +33,16 @@ inline constexpr unsigned kMaxOutstanding = 128;
 // io_uring backend; nullptr when the file cannot be opened or the ring cannot
 // be set up (*ringError then holds the negative errno of the ring set-up, 0
 // when the open failed).
-std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr);
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr,
+                                         IoMode io = IoMode::Cached);
 
 // Thread-pool backend doing positioned pread/pwrite.
-std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path);
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io = IoMode::Cached);
 
 // io_uring, falling back to the pool when the ring is refused. VQX_ASYNC=threads
-// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback).
-std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path);
+// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback). IoMode::Direct
+// opens the file with O_DIRECT in either backend.
+std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io = IoMode::Cached);
 
 // Whether this process can set up an io_uring at all (checked once).
 bool UringAvailable();

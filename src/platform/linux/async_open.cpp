@@ -6,14 +6,14 @@
 
 namespace vqx::platform::linux_detail {
 
-std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path) {
+std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io) {
   const char* choice = getenv("VQX_ASYNC");
-  if (choice != nullptr && strcmp(choice, "threads") == 0) return OpenThreadPoolFile(path);
+  if (choice != nullptr && strcmp(choice, "threads") == 0) return OpenThreadPoolFile(path, io);
   int ringError = 0;
-  std::unique_ptr<AsyncFile> file = OpenUringFile(path, &ringError);
+  std::unique_ptr<AsyncFile> file = OpenUringFile(path, &ringError, io);
   if (file != nullptr || ringError == 0) return file;  // opened, or the file itself failed
   if (choice != nullptr && strcmp(choice, "uring") == 0) return nullptr;
-  return OpenThreadPoolFile(path);  // seccomp or a kernel without io_uring
+  return OpenThreadPoolFile(path, io);  // seccomp or a kernel without io_uring
 }
 
 }  // namespace vqx::platform::linux_detail

@@ -255,9 +255,9 @@ class UringFile final : public AsyncFile {
 
 }  // namespace
 
-std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError) {
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError, IoMode io) {
   if (ringError != nullptr) *ringError = 0;
-  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting);
+  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting, io);
   if (fd < 0) return nullptr;
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   auto file = std::make_unique<UringFile>(fd);

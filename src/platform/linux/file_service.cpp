@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/linux/async_backends.h"
+#include "platform/linux/direct_io.h"
 #include "platform/linux/posix_open.h"
 
 namespace vqx::platform {
@@ -63,16 +64,21 @@ class PosixFile final : public File {
 
 class PosixFileService final : public FileService {
  public:
-  std::unique_ptr<File> Open(const std::string& path, OpenMode mode, AccessHint hint) override {
-    const int fd = OpenForBenchmark(path, mode);
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode, AccessHint hint,
+                             IoMode io) override {
+    const int fd = OpenForBenchmark(path, mode, io);
     if (fd < 0) return nullptr;
     posix_fadvise(fd, 0, 0,
                   hint == AccessHint::Sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
     return std::make_unique<PosixFile>(fd);
   }
 
-  std::unique_ptr<AsyncFile> OpenAsync(const std::string& path) override {
-    return linux_detail::OpenAsyncFile(path);
+  std::unique_ptr<AsyncFile> OpenAsync(const std::string& path, IoMode io) override {
+    return linux_detail::OpenAsyncFile(path, io);
+  }
+
+  DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) override {
+    return linux_detail::CheckDirectIo(folder, transferBytes);
   }
 
   CreateDirResult CreateDirectory(const std::string& path) override {
