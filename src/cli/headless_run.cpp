@@ -128,6 +128,7 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   context.testSizeText = std::to_string(options.sizeMb);
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
+  context.ioMode.store(options.ioMode);
   ApplyMessageTexts(LoadMessageTexts(EnglishLanguagePath(platform::ExecutableDir())), context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
@@ -173,7 +174,10 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   summary.location = target.location;
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
-  for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    summary.scores[i] = context.score[i].load();
+    summary.shares[i] = context.driveShare.Get(i);
+  }
   std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
   std::cout.flush();
   return EXIT_OK;

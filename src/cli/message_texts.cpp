@@ -1,5 +1,6 @@
 #include "cli/message_texts.h"
 
+#include "bench/io_mode.h"
 #include "platform/ini_file.h"
 
 namespace vqx::cli {
@@ -25,6 +26,8 @@ MessageTexts LoadMessageTexts(const std::string& languagePath) {
       Text(languagePath, "DISK_CREATE_FILE_ERROR", "The test file could not be created.");
   t.diskWriteError = Text(languagePath, "DISK_WRITE_ERROR", "Writing the test file failed.");
   t.diskReadError = Text(languagePath, "DISK_READ_ERROR", "Reading the test file failed.");
+  t.directIoError =
+      Text(languagePath, bench::DIRECT_IO_ERROR_KEY, bench::DIRECT_IO_ERROR_FALLBACK);
   return t;
 }
 
@@ -34,6 +37,7 @@ void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& conte
   context.msgDiskCreateFileError.Set(texts.diskCreateFileError);
   context.msgDiskWriteError.Set(texts.diskWriteError);
   context.msgDiskReadError.Set(texts.diskReadError);
+  context.msgDirectIoError.Set(texts.directIoError);
 }
 
 }  // namespace vqx::cli

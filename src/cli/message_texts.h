@@ -14,6 +14,7 @@ struct MessageTexts {
   std::string diskCreateFileError;
   std::string diskWriteError;
   std::string diskReadError;
+  std::string directIoError;
 };
 
 // "<exeDir>/VqxResource/language/English.lang".

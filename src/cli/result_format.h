@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "bench/drive_share.h"
 #include "cli/cli_options.h"
 
 namespace vqx::cli {
@@ -14,6 +15,7 @@ struct RunSummary {
   char driveLetter = 0;
   std::string capacity;            // the drive capacity text of the run
   std::array<double, 8> scores{};  // MB/s, in page-element order
+  std::array<bench::DriveShare, 8> shares{};  // what the drive served, same order
 };
 
 // I/O operations per second of a 4 KB score in MB/s.
