@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
-          imagemagick x11-apps xdotool fonts-dejavu-core)
+          imagemagick x11-apps xdotool fonts-dejavu-core
+          fonts-noto-cjk)  # Japanese, Chinese and Korean menus in the screenshots
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fio)
 fi

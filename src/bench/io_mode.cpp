@@ -24,7 +24,7 @@ const char* IoModeWord(IoMode mode) {
 
 std::string DirectIoRefusalText(const std::string& languageText,
                                 const platform::DirectIoSupport& support) {
-  std::string text = languageText.empty() ? DIRECT_IO_ERROR_FALLBACK : languageText;
+  std::string text = languageText;
   std::string why;
   if (support.inMemory) {
     why = "the file system keeps its files in memory";
@@ -33,7 +33,7 @@ std::string DirectIoRefusalText(const std::string& languageText,
   } else if (support.offsetAlign != 0) {
     why = "it transfers blocks of " + std::to_string(support.offsetAlign) + " bytes";
   }
-  if (!why.empty()) text += " (" + why + ")";
+  if (!why.empty()) text += text.empty() ? why : " (" + why + ")";
   return text;
 }
 

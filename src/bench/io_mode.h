@@ -29,11 +29,7 @@ std::string IoModeReportText(IoMode mode);
 // "cached" or "direct": the command line's words.
 const char* IoModeWord(IoMode mode);
 
-// The language file's key of the refusal, and the text used when the file has none.
-inline constexpr const char* DIRECT_IO_ERROR_KEY = "DIRECT_IO_ERROR";
-inline constexpr const char* DIRECT_IO_ERROR_FALLBACK = "This drive does not support direct I/O.";
-
-// The refusal as shown: the language's text (or the fallback) and why.
+// The refusal as shown: the language's text and why.
 std::string DirectIoRefusalText(const std::string& languageText,
                                 const platform::DirectIoSupport& support);
 

@@ -55,7 +55,8 @@ ParseResult Refuse(std::string why) {
 
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
-         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--io";
+         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
+         name == "--io";
 }
 
 }  // namespace
@@ -118,6 +119,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       auto mode = ParseDataMode(*value);
       if (!mode) return Refuse("--data takes random, 0x00 or 0xff");
       o.dataMode = *mode;
+    } else if (name == "--lang") {
+      if (value->empty()) return Refuse("--lang needs the name of a language file");
+      o.lang = *value;
     } else if (name == "--io") {
       const std::string word = Lower(*value);
       if (word != "cached" && word != "direct") return Refuse("--io takes cached or direct");
@@ -138,7 +142,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--io cached|direct] [--pass-ms MS] [--json] [--list-drives]\n"
+         "               [--io cached|direct] [--pass-ms MS] [--lang STEM] [--json]\n"
+         "               [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -157,6 +162,8 @@ std::string UsageText() {
          "                   the drive itself is measured\n"
          "  --pass-ms MS     length of a pass in ms (default 6000); for tests and quick\n"
          "                   checks only: short passes give unsteady figures\n"
+         "  --lang STEM      language of the messages: a file STEM.lang of\n"
+         "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
          "                   test location, size), one per line\n"

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
+#include "platform/locale_id.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
 
@@ -107,7 +108,8 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, Target& targe
   return std::nullopt;
 }
 
-int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
+int RunBenchmark(const CliOptions& options, const std::string& languagePath,
+                 platform::StopSignals& stops) {
   Target target;
   if (auto error = ChooseTarget(options, target)) return Fail(*error);
 
@@ -129,7 +131,8 @@ int RunBenchmark(const CliOptions& options, platform::StopSignals& stops) {
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
   context.ioMode.store(options.ioMode);
-  ApplyMessageTexts(LoadMessageTexts(EnglishLanguagePath(platform::ExecutableDir())), context);
+  ApplyMessageTexts(
+      LoadMessageTexts(languagePath, EnglishLanguagePath(platform::ExecutableDir())), context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;
@@ -197,8 +200,15 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::cout << UsageText();
     return EXIT_OK;
   }
+  const CliLanguage language =
+      ChooseCliLanguage(LanguageFolder(platform::ExecutableDir()), parsed.options.lang,
+                        platform::UserDefaultLocaleId());
+  if (!language.error.empty()) {
+    std::cerr << PROGRAM << ": " << language.error << "\n\n" << UsageText();
+    return EXIT_BAD_ARGUMENTS;
+  }
   if (parsed.options.listDrives) return ListDrivesCommand();
-  return RunBenchmark(parsed.options, stops);
+  return RunBenchmark(parsed.options, language.path, stops);
 }
 
 }  // namespace vqx::cli

@@ -1,33 +1,48 @@
 #include "cli/message_texts.h"
 
-#include "bench/io_mode.h"
-#include "platform/ini_file.h"
+#include "i18n/language_choice.h"
+#include "i18n/language_files.h"
+#include "i18n/language_texts.h"
 
 namespace vqx::cli {
-namespace {
 
-std::string Text(const std::string& path, const char* key, const char* fallback) {
-  std::string text = platform::ReadIniString(path, "Message", key, "");
-  return text.empty() ? std::string(fallback) : text;
+std::string LanguageFolder(const std::string& exeDir) {
+  return exeDir + "/VqxResource/language/";
 }
-
-}  // namespace
 
 std::string EnglishLanguagePath(const std::string& exeDir) {
-  return exeDir + "/VqxResource/language/English.lang";
+  return i18n::LanguagePath(LanguageFolder(exeDir), i18n::DEFAULT_LANGUAGE);
 }
 
-MessageTexts LoadMessageTexts(const std::string& languagePath) {
+CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requested,
+                              uint32_t localeId) {
+  CliLanguage choice;
+  if (requested.empty()) {
+    choice.path = i18n::LanguagePath(folder, i18n::ChooseStartLanguage(folder, "", localeId));
+    return choice;
+  }
+  std::string available;
+  for (const i18n::LanguageFile& file : i18n::ListLanguageFiles(folder)) {
+    if (file.stem == requested) {
+      choice.path = file.path;
+      return choice;
+    }
+    available += (available.empty() ? "" : ", ") + file.stem;
+  }
+  choice.error = "unknown language \"" + requested +
+                 "\" (available: " + (available.empty() ? "none" : available) + ")";
+  return choice;
+}
+
+MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string& englishPath) {
+  auto text = [&](const char* key) { return i18n::RunMessageText(languagePath, englishPath, key); };
   MessageTexts t;
-  t.stopBenchmark = Text(languagePath, "STOP_BENCHMARK", "A benchmark is running.");
-  t.diskCapacityError =
-      Text(languagePath, "DISK_CAPACITY_ERROR", "Not enough free space for the test file.");
-  t.diskCreateFileError =
-      Text(languagePath, "DISK_CREATE_FILE_ERROR", "The test file could not be created.");
-  t.diskWriteError = Text(languagePath, "DISK_WRITE_ERROR", "Writing the test file failed.");
-  t.diskReadError = Text(languagePath, "DISK_READ_ERROR", "Reading the test file failed.");
-  t.directIoError =
-      Text(languagePath, bench::DIRECT_IO_ERROR_KEY, bench::DIRECT_IO_ERROR_FALLBACK);
+  t.stopBenchmark = text(i18n::KEY_STOP_BENCHMARK);
+  t.diskCapacityError = text(i18n::KEY_DISK_CAPACITY_ERROR);
+  t.diskCreateFileError = text(i18n::KEY_DISK_CREATE_FILE_ERROR);
+  t.diskWriteError = text(i18n::KEY_DISK_WRITE_ERROR);
+  t.diskReadError = text(i18n::KEY_DISK_READ_ERROR);
+  t.directIoError = text(i18n::KEY_DIRECT_IO_ERROR);
   return t;
 }
 

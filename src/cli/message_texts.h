@@ -1,7 +1,8 @@
 #pragma once
-// The failure texts of a run, from the section "Message" of the English
-// language file beside the executable.
+// The failure texts of a run, from the section "Message" of the chosen
+// language file beside the executable, with English behind it.
 
+#include <cstdint>
 #include <string>
 
 #include "bench/benchmark_context.h"
@@ -17,12 +18,26 @@ struct MessageTexts {
   std::string directIoError;
 };
 
+// "<exeDir>/VqxResource/language/" (with the trailing separator).
+std::string LanguageFolder(const std::string& exeDir);
 // "<exeDir>/VqxResource/language/English.lang".
 std::string EnglishLanguagePath(const std::string& exeDir);
 
-// Reads the five texts; a text that the file lacks or leaves empty gets a
-// built-in English one, so that no failure is ever reported without words.
-MessageTexts LoadMessageTexts(const std::string& languagePath);
+// The language of the messages: `requested` (a stem given with --lang) when a
+// file of that stem is listed, else the window's start-up choice by locale
+// without a settings file. `error` names the available stems when the
+// requested one is unknown.
+struct CliLanguage {
+  std::string path;   // the chosen language file
+  std::string error;  // non-empty: `requested` is no listed language
+};
+CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requested,
+                              uint32_t localeId);
+
+// Reads the five texts from `languagePath`, then from `englishPath`; a text
+// that both lack or leave empty gets the program's built-in English one, so
+// that no failure is ever reported without words.
+MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string& englishPath = {});
 
 void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& context);
 

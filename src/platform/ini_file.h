@@ -2,8 +2,11 @@
 // INI files: "[Section]" headers and "key=value" lines. Section and key names
 // match without regard to (ASCII) case; the first of duplicate keys counts;
 // lines starting with ';' or '#' are comments. Values are trimmed of blanks
-// and of one pair of surrounding double quotes. A UTF-8 byte order mark and
-// CR LF line ends are read fine. Other lines are kept as they are on writing.
+// and of one pair of surrounding double quotes. Files are UTF-8 (with or
+// without a byte order mark) or, when they start with one, UTF-16LE or
+// UTF-16BE; values always come back as valid UTF-8 (bad bytes become U+FFFD).
+// CR LF line ends are read fine. Other lines are kept as they are on writing,
+// and a file keeps its encoding.
 
 #include <cstdint>
 #include <string>
@@ -16,15 +19,17 @@ namespace vqx::platform {
 int32_t ReadIniInt(const std::string& path, const std::string& section, const std::string& key,
                    int32_t fallback);
 
-// The value cut to 255 bytes (never inside a UTF-8 sequence), or `fallback`
+// The value cut to 255 characters (never inside a UTF-8 sequence), or `fallback`
 // when the key, its section or the file is missing (an empty value stays empty).
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback);
 
 // Writes one key, creating the file or section when needed. The file is
-// replaced atomically (temporary file in the same folder, then rename).
-// Returns false when the file could not be written (or the names or value
-// hold a line break); the old file then stays and no temporary file is left.
+// replaced atomically (temporary file in the same folder, then rename); a
+// symbolic link stays and its target is replaced. Returns false when the file
+// could not be written, when its permissions forbid writing (a file nobody may
+// write counts as read-only, also for root), or when the names or value hold a
+// line break; the old file then stays and no temporary file is left.
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
 

@@ -4,7 +4,9 @@
 // (0x0411 Japanese, 0x0407 German, 0x0409 US English, ...).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vqx::platform {
 
@@ -20,5 +22,11 @@ uint32_t LocaleIdFromPosix(std::string_view lcAll, std::string_view lcMessages,
 
 // LocaleIdFromPosix over this process's environment.
 uint32_t UserDefaultLocaleId();
+
+namespace testing {
+// Every language code and language_REGION name the table knows, so that a
+// test can hold a row for each.
+std::vector<std::string> ServedLocaleNames();
+}  // namespace testing
 
 }  // namespace vqx::platform

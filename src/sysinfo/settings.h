@@ -34,7 +34,7 @@ std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
 // The settings path of this process, from the platform's view of it.
 std::string SystemSettingsPath();
 
-// One key of section "Setting": the value or the default (strings cut to 255 bytes).
+// One key of section "Setting": the value or the default (strings cut to 255 characters).
 int32_t ReadSettingInt(const std::string& path, const char* key, int32_t fallback);
 std::string ReadSettingString(const std::string& path, const char* key,
                               const std::string& fallback);

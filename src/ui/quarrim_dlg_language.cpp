@@ -1,28 +1,106 @@
 // Applying a language to the main window, and the language commands.
 
-#include "bench/io_mode.h"
+#include "i18n/language_files.h"
+#include "i18n/language_texts.h"
+#include "sysinfo/settings.h"
+#include "sysinfo/version.h"
 #include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
+namespace {
 
-// The menus keep the captions they were built with; the messages of a run
-// and the selector tooltips come from the language file.
+// Below this browser version the page cannot be zoomed.
+constexpr int ZOOM_BROWSER_VERSION = 800;
+
+}  // namespace
+
 void CQuarrimDlg::ApplyLanguage(std::string name) {
-  currentLangPath = langFolder + name + ".lang";
-  msgStopBenchmark.Set(GetLangText("Message", "STOP_BENCHMARK"));
-  msgDiskCapacityError.Set(GetLangText("Message", "DISK_CAPACITY_ERROR"));
-  msgDiskCreateFileError.Set(GetLangText("Message", "DISK_CREATE_FILE_ERROR"));
-  msgDiskWriteError.Set(GetLangText("Message", "DISK_WRITE_ERROR"));
-  msgDiskReadError.Set(GetLangText("Message", "DISK_READ_ERROR"));
-  msgDirectIoError.Set(GetLangText("Message", bench::DIRECT_IO_ERROR_KEY));
+  currentLangPath = i18n::LanguagePath(langFolder, name);
+
+  if (Menu* bar = GetMenu()) {
+    bar->SetTextAt(kFileMenuPos, GetLangText("Menu", "FILE"));
+    bar->SetTextAt(kEditMenuPos, GetLangText("Menu", "EDIT"));
+    bar->SetTextAt(kThemeMenuPos, GetLangText("Menu", "THEME"));
+    bar->SetTextAt(kHelpMenuPos, GetLangText("Menu", "HELP"));
+    bar->SetTextAt(kLanguageMenuPos, i18n::LanguagePopupCaption(GetLangText("Menu", "LANGUAGE")));
+
+    bar->SetTextByCommand(ID_FILE_EXIT, GetLangText("Menu", "FILE_EXIT"));
+    bar->SetTextByCommand(ID_EDIT_COPY, GetLangText("Menu", "EDIT_COPY"));
+    bar->SetTextByCommand(ID_HELP, GetLangText("Menu", "HELP"));
+    bar->SetTextByCommand(ID_HELP_ABOUT, GetLangText("Menu", "HELP_ABOUT"));
+
+    if (Menu* file = bar->SubMenuAt(kFileMenuPos)) {
+      file->SetTextAt(0, GetLangText("Menu", "TEST_DATA"));
+    }
+    bar->SetTextByCommand(ID_TEST_MODE_DEFAULT, GetLangText("Menu", "DEFAULT_RANDOM"));
+
+    if (Menu* theme = bar->SubMenuAt(kThemeMenuPos)) {
+      const std::string zoom = GetLangText("Menu", "ZOOM");
+      if (sysinfo::QueryBrowserVersion() < ZOOM_BROWSER_VERSION) {
+        theme->SetTextAt(0, zoom + " [IE8-]");
+        theme->EnableAt(0, false);
+      } else {
+        theme->SetTextAt(0, zoom);
+      }
+    }
+    bar->SetTextByCommand(ID_ZOOM_AUTO, GetLangText("Menu", "AUTO"));
+  }
+
+  // The text changes cleared the marks: set them anew.
+  UpdateZoomMenuCheck();
+  switch (testDataMode.load()) {
+    case 2:
+      OnTestModeAllFF();
+      break;
+    case 1:
+      OnTestModeAll00();
+      break;
+    default:
+      OnTestModeDefault();
+      break;
+  }
+  if (Menu* bar = GetMenu()) SetMenu(bar);
+
+  msgStopBenchmark.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_STOP_BENCHMARK));
+  msgDiskCapacityError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CAPACITY_ERROR));
+  msgDiskCreateFileError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CREATE_FILE_ERROR));
+  msgDiskWriteError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_WRITE_ERROR));
+  msgDiskReadError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_READ_ERROR));
+  msgDirectIoError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DIRECT_IO_ERROR));
+
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
   titleTestNumber = GetLangText("Title", "TEST_NUMBER");
   SetElementTitle("TestDrive", titleTestDrive);
   SetElementTitle("TestNumber", titleTestNumber);
   SetElementTitle("TestSize", titleTestSize);
+
+  // A settings file that cannot be written keeps the choice for this session.
+  sysinfo::WriteSetting(settingsPath, sysinfo::KEY_LANGUAGE, name);
+
+  SetClientSize(ZoomedLength(pageWidth, zoomFactor), ZoomedLength(pageHeight, zoomFactor), 1);
 }
 
-void CQuarrimDlg::OnLanguageCommand(uint32_t) {}
+void CQuarrimDlg::OnLanguageCommand(uint32_t command) {
+  currentLang = langNames[command - LANGUAGE_COMMAND_BASE];
+  ApplyLanguage(currentLang);
+  const auto count = static_cast<uint32_t>(langNames.size());
+  if (Menu* bar = GetMenu()) {
+    if (Menu* languages = bar->SubMenuAt(langMenuPos)) {
+      for (int pos = 0; pos < 2; ++pos) {
+        if (Menu* submenu = languages->SubMenuAt(pos)) {
+          submenu->CheckRadioByCommand(LANGUAGE_COMMAND_BASE, LANGUAGE_COMMAND_BASE + count,
+                                       command);
+        }
+      }
+    }
+  }
+}
 
 }  // namespace vqx::ui

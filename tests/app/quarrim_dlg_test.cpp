@@ -263,7 +263,8 @@ TEST_F(QuarrimDlgTest, PageReadyTakesTheRunMessagesFromTheLanguageFile) {
   w.CompleteDocument();
   EXPECT_EQ(dlg.msgDiskCapacityError.Get(), "Not enough free space.");
   EXPECT_EQ(dlg.msgDiskReadError.Get(), "Read failed.");
-  EXPECT_EQ(dlg.msgDiskWriteError.Get(), "");
+  // In neither file: the program's own English text, never an empty box.
+  EXPECT_EQ(dlg.msgDiskWriteError.Get(), "Writing the test file failed.");
   EXPECT_EQ(dlg.titleTestSize, "Test size");
 }
 

@@ -57,6 +57,16 @@ std::string EnglishText(const char* key) {
   return platform::ReadIniString(lang, "Message", key, "");
 }
 
+TEST(CliEndToEnd, AnUnknownLanguageIsAUsageErrorNamingTheLanguages) {
+  const auto r = RunProcess(CLI, {"--lang", "Klingon", "--size", "1"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("vqx-cli: unknown language \"Klingon\" (available: "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("English"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Usage: vqx-cli"), std::string::npos);
+  EXPECT_TRUE(r.out.empty());
+}
+
 TEST(CliEndToEnd, HelpAndBadArguments) {
   const auto help = RunProcess(CLI, {"--help"});
   EXPECT_EQ(help.exitCode, 0);

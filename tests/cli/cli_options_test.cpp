@@ -52,6 +52,8 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
       {"--data 0xFF", [](CliOptions& o) { o.dataMode = 2; }},
       {"--data 0xff --data random", [](CliOptions& o) { o.dataMode = 0; }},
       {"--pass-ms 300", [](CliOptions& o) { o.passMs = 300; }},
+      {"--lang Japanese", [](CliOptions& o) { o.lang = "Japanese"; }},
+      {"--lang=Chinese.Simplified", [](CliOptions& o) { o.lang = "Chinese.Simplified"; }},
       {"--json --list-drives",
        [](CliOptions& o) {
          o.json = true;
@@ -75,6 +77,7 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_EQ(r.options.json, e.json);
     EXPECT_EQ(r.options.listDrives, e.listDrives);
     EXPECT_EQ(r.options.help, e.help);
+    EXPECT_EQ(r.options.lang, e.lang);
   }
 }
 
@@ -95,6 +98,8 @@ TEST(CliOptions, RefusesBadArguments) {
       "--drive CD",
       "--drive 1",
       "--dir=",
+      "--lang",
+      "--lang=",
       "--pass-ms 0",
       "--pass-ms 1.5",
       "--json=1",

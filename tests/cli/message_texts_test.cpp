@@ -57,5 +57,42 @@ TEST_F(MessageTextsTest, MissingOrEmptyTextsFallBackToBuiltInWords) {
   }
 }
 
+TEST_F(MessageTextsTest, TheChosenLanguageFirstThenEnglishThenBuiltIn) {
+  const std::string english = Write("[Message]\nDISK_WRITE_ERROR=Cannot write.\n");
+  const std::string german = (dir_ / "German.lang").string();
+  std::ofstream(german) << "[Message]\nDISK_READ_ERROR=Lesen fehlgeschlagen.\n";
+  const MessageTexts t = LoadMessageTexts(german, english);
+  EXPECT_EQ(t.diskReadError, "Lesen fehlgeschlagen.");
+  EXPECT_EQ(t.diskWriteError, "Cannot write.");
+  EXPECT_EQ(t.diskCapacityError, "There is not enough free space on this drive for the test file.");
+}
+
+TEST_F(MessageTextsTest, LanguageByNameOrByLocale) {
+  Write("[Language]\nLOCALE_ID=0x0409\n");
+  std::ofstream(dir_ / "German.lang") << "[Language]\nLOCALE_ID=0x0407, 0x0C07\n";
+  std::ofstream(dir_ / "Japanese.lang") << "[Language]\nLOCALE_ID=0x0411\n";
+  const std::string folder = dir_.string() + "/";
+  const struct {
+    const char* requested;
+    uint32_t locale;
+    const char* chosen;  // nullptr: refused
+  } cases[] = {
+      {"", 0x0C07, "German"},   {"", 0x0411, "Japanese"}, {"", 0x0419, "English"},
+      {"Japanese", 0x0407, "Japanese"},  // the option beats the locale
+      {"japanese", 0x0407, nullptr},     // stems match exactly
+      {"Klingon", 0x0407, nullptr},      {"../German", 0x0407, nullptr},
+  };
+  for (const auto& c : cases) {
+    const CliLanguage choice = ChooseCliLanguage(folder, c.requested, c.locale);
+    if (c.chosen == nullptr) {
+      EXPECT_EQ(choice.error, std::string("unknown language \"") + c.requested +
+                                  "\" (available: English, German, Japanese)");
+    } else {
+      EXPECT_EQ(choice.error, "") << c.requested;
+      EXPECT_EQ(choice.path, folder + c.chosen + ".lang") << c.requested;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vqx::cli

@@ -464,11 +464,11 @@ def run(args):
             window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
 
         # --- Test data mode from the File menu ---
-        window.menu_command("File", "Test Mode", "All 0xFF (1 Fill)")
+        window.menu_command("File", "Test Data", "All 0xFF (1 Fill)")
         window.wait_for_title(lambda t: t == IDLE_TITLE + " <All 0xFF, 1Fill>", "the 0xFF mode title")
-        window.menu_command("File", "Test Mode", "All 0x00 (0 Fill)")
+        window.menu_command("File", "Test Data", "All 0x00 (0 Fill)")
         window.wait_for_title(lambda t: t == IDLE_TITLE + " <All 0x00, 0Fill>", "the 0x00 mode title")
-        window.menu_command("File", "Test Mode", "Default (Random)")
+        window.menu_command("File", "Test Data", "Random (default)")
         window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title in random mode")
 
         # --- Help opens the English manual beside the program ---

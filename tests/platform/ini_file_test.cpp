@@ -1,11 +1,14 @@
 #include "platform/ini_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/ini_text.h"
@@ -15,9 +18,13 @@ namespace vqx::platform {
 namespace {
 
 using linux_detail::CutUtf8;
+using linux_detail::DecodeIni;
+using linux_detail::EncodeIni;
 using linux_detail::FindIniValue;
+using linux_detail::IniEncoding;
 using linux_detail::LeadingInt;
 using linux_detail::SetIniValue;
+using linux_detail::ValidUtf8;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
@@ -76,15 +83,74 @@ TEST(IniText, LeadingIntegerLikeTheSystemService) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(LeadingInt(text), expected) << text;
 }
 
-TEST(IniText, CutsLongValuesOnACharacterBoundary) {
-  const std::string ascii(300, 'a');
-  EXPECT_EQ(CutUtf8(ascii, 255).size(), 255u);
-  // 254 ASCII bytes then a 3-byte character: it does not fit, so it goes whole.
-  const std::string mixed = std::string(254, 'a') + "\xE2\x82\xAC" + "tail";
-  EXPECT_EQ(CutUtf8(mixed, 255), std::string(254, 'a'));
-  // 253 bytes and a 2-byte character fit exactly.
-  const std::string fits = std::string(253, 'a') + "\xC3\xA9" + "x";
-  EXPECT_EQ(CutUtf8(fits, 255), std::string(253, 'a') + "\xC3\xA9");
+TEST(IniText, CutsLongValuesAfter255Characters) {
+  const std::string euro = "\xE2\x82\xAC";
+  std::string euros;
+  for (int i = 0; i < 300; ++i) euros += euro;
+  std::string euros255;
+  for (int i = 0; i < 255; ++i) euros255 += euro;
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(300, 'a'), std::string(255, 'a')},
+      // Characters count, not bytes: 254 letters and a 3-byte character fit.
+      {std::string(254, 'a') + euro + "tail", std::string(254, 'a') + euro},
+      {euros, euros255},
+      {std::string(255, 'a'), std::string(255, 'a')},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(CutUtf8(text, 255), expected);
+}
+
+TEST(IniText, InvalidUtf8BecomesReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xC3", r},                               // cut sequence at the end
+      {"\xC0\xAF", r + r},                       // overlong '/'
+      {"\xED\xA0\x80", r + r + r},               // a surrogate written as UTF-8
+      {"\xF4\x90\x80\x80", r + r + r + r},       // above U+10FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // an emoji stays
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ValidUtf8(text), expected) << text;
+}
+
+// "[Language]\nLANGUAGE=日本語\n" with an emoji, in UTF-16 with a byte order mark.
+std::string Utf16(std::u16string_view text, bool littleEndian) {
+  std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t u : text) {
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += littleEndian ? lo : hi;
+    out += littleEndian ? hi : lo;
+  }
+  return out;
+}
+
+TEST(IniText, Utf16FilesDecodeAndEncodeBack) {
+  const std::u16string text = u"[Language]\r\nLANGUAGE=\u65E5\u672C\u8A9E \U0001F600\r\n";
+  const std::string utf8 =
+      "[Language]\r\nLANGUAGE=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80\r\n";
+  for (const bool le : {true, false}) {
+    const std::string bytes = Utf16(text, le);
+    const auto doc = DecodeIni(bytes);
+    EXPECT_EQ(doc.encoding, le ? IniEncoding::Utf16LE : IniEncoding::Utf16BE);
+    EXPECT_EQ(doc.text, utf8);
+    EXPECT_EQ(EncodeIni(doc.text, doc.encoding), bytes);
+  }
+  // A lone surrogate and an odd last byte are replaced, never read past.
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(DecodeIni(std::string("\xFF\xFE"
+                                  "A\0\x00\xD8"
+                                  "B\0"
+                                  "C",
+                                  9))
+                .text,
+            "A" + r + "B" + r);
+  // Without a mark the bytes are UTF-8 and stay as they are.
+  EXPECT_EQ(DecodeIni("\xEF\xBB\xBF[S]\n").text, "\xEF\xBB\xBF[S]\n");
+  EXPECT_EQ(DecodeIni("\xEF\xBB\xBF[S]\n").encoding, IniEncoding::Utf8);
 }
 
 TEST(IniText, SetReplacesAddsAndAppendsKeepingOtherLines) {
@@ -118,6 +184,20 @@ TEST(IniText, SetReplacesAddsAndAppendsKeepingOtherLines) {
   }
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> TempDirNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
@@ -139,10 +219,83 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheFallback) {
   EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), "dark blue");
 }
 
-TEST_F(IniFileTest, LongValuesAreCutTo255Bytes) {
-  const std::string value = std::string(254, 'x') + "\xC3\xA9";
+TEST_F(IniFileTest, LongValuesAreCutTo255Characters) {
+  const std::string value = std::string(254, 'x') + "\xC3\xA9" + "tail";
   ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", value));
-  EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), std::string(254, 'x'));
+  EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), std::string(254, 'x') + "\xC3\xA9");
+}
+
+// Files as translators and other systems save them.
+TEST_F(IniFileTest, ReadsEveryEncodingAndLineEnd) {
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::u16string text16 = u"; c\r\n[Language]\r\nLANGUAGE=\u65E5\u672C\u8A9E\r\n";
+  const std::string longLine = "[Other]\nX=" + std::string(1 << 20, 'y') + "\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"UTF-8 with BOM", "\xEF\xBB\xBF[Language]\nLANGUAGE=" + japanese + "\n"},
+      {"UTF-8 without BOM", "[Language]\nLANGUAGE=" + japanese + "\n"},
+      {"UTF-16LE", Utf16(text16, true)},
+      {"UTF-16BE", Utf16(text16, false)},
+      {"CR LF", "[Language]\r\nLANGUAGE=" + japanese + "\r\n"},
+      {"no final line end", "[Language]\nLANGUAGE=" + japanese},
+      {"a 1 MB line before", longLine + "[Language]\nLANGUAGE=" + japanese + "\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(WriteWholeFile(path_, bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadIniString(path_, "language", "language", "?"), japanese) << name;
+  }
+  EXPECT_EQ(ReadIniString(path_, "Other", "X", "?"), std::string(255, 'y'));
+
+  const std::string broken = "[Language]\nLANGUAGE=Deu\xFFtsch\xC3\n";
+  ASSERT_TRUE(WriteWholeFile(path_, broken.data(), broken.size()));
+  EXPECT_EQ(ReadIniString(path_, "Language", "LANGUAGE", ""), "Deu\xEF\xBF\xBDtsch\xEF\xBF\xBD");
+}
+
+TEST_F(IniFileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {
+  for (const bool le : {true, false}) {
+    const std::string before = Utf16(u"[Setting]\r\nTheme=\u6D77\r\n", le);
+    ASSERT_TRUE(WriteWholeFile(path_, before.data(), before.size()));
+    EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), "\xE6\xB5\xB7");
+    ASSERT_TRUE(WriteIniString(path_, "Setting", "Language", "English"));
+    EXPECT_EQ(ReadWholeFile(path_),
+              Utf16(u"[Setting]\r\nTheme=\u6D77\r\nLanguage=English\r\n", le));
+    EXPECT_EQ(ReadIniString(path_, "Setting", "Language", ""), "English");
+  }
+}
+
+TEST_F(IniFileTest, WritesThroughASymlinkToItsTarget) {
+  // As dotfile managers leave it: the settings file links into another folder.
+  ASSERT_EQ(mkdir((dir_ / "dotfiles").c_str(), 0700), 0);
+  const std::string target = dir_ / "dotfiles/vqx.ini";
+  ASSERT_TRUE(WriteIniString(target, "Setting", "Theme", "old"));
+  ASSERT_EQ(symlink("dotfiles/vqx.ini", path_.c_str()), 0);
+  ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "new"));
+  struct stat st {};
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadWholeFile(target), "[Setting]\nTheme=new\n");
+  EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), "new");
+  EXPECT_EQ(TempDirNames(dir_ / "dotfiles"), std::vector<std::string>{"vqx.ini"});
+
+  // A link whose target does not exist yet gets it created; a loop is refused.
+  const std::string dangling = dir_ / "dangling.ini";
+  ASSERT_EQ(symlink("dotfiles/new.ini", dangling.c_str()), 0);
+  ASSERT_TRUE(WriteIniString(dangling, "Setting", "Theme", "x"));
+  EXPECT_EQ(ReadWholeFile(dir_ / "dotfiles/new.ini"), "[Setting]\nTheme=x\n");
+  const std::string loop = dir_ / "loop.ini";
+  ASSERT_EQ(symlink("loop.ini", loop.c_str()), 0);
+  EXPECT_FALSE(WriteIniString(loop, "Setting", "Theme", "x"));
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsAFailedWrite) {
+  ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "old"));
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  // Also as root, who could replace it: the owner made it read-only on purpose.
+  EXPECT_FALSE(WriteIniString(path_, "Setting", "Theme", "new"));
+  EXPECT_EQ(ReadWholeFile(path_), "[Setting]\nTheme=old\n");
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"vqx.ini"});
 }
 
 TEST_F(IniFileTest, WritesCreateTheFileAndKeepEverythingElse) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ui/quarrim_dlg_app.h"
@@ -23,6 +24,10 @@ struct TempAppPaths {
     paths.exeDir = dir.string() + "/";
     paths.settingsPath = (dir / "vqx.ini").string();
     paths.appTitle = "vqx";
+    // Start-up refuses to run without the English language file, so every
+    // main window has one (tests that need texts write their own).
+    std::filesystem::create_directories(paths.langFolder);
+    std::ofstream(paths.langFolder + "English.lang") << "[Language]\nLANGUAGE=English\n";
   }
   ~TempAppPaths() {
     if (!dir.empty()) std::filesystem::remove_all(dir);

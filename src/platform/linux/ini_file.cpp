@@ -54,9 +54,42 @@ std::optional<std::string> Load(const std::string& path, bool* exists, mode_t* m
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
   bool exists = false;
-  const std::optional<std::string> text = Load(path, &exists, nullptr);
-  if (!text || !exists) return std::nullopt;
-  return FindIniValue(*text, section, key);
+  const std::optional<std::string> bytes = Load(path, &exists, nullptr);
+  if (!bytes || !exists) return std::nullopt;
+  const std::optional<std::string> value = FindIniValue(DecodeIni(*bytes).text, section, key);
+  if (!value) return std::nullopt;
+  return ValidUtf8(*value);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write must replace: `path` itself, or the end of its chain of
+// symbolic links (as dotfile managers leave them), so that the link stays and
+// its target gets the new text. nullopt for a loop or an unreadable link.
+std::optional<std::string> WriteTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// A file whose permissions let nobody write it was made read-only on purpose:
+// replacing it by rename would succeed in its writable folder (and as root
+// always), but would override the owner's choice.
+bool MayReplace(const std::string& path, mode_t mode) {
+  if ((mode & 0222) == 0) return false;
+  return access(path.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -76,13 +109,17 @@ std::string ReadIniString(const std::string& path, const std::string& section,
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
   if (!IniWritable(section, key, value)) return false;
+  const std::optional<std::string> target = WriteTarget(path);
+  if (!target) return false;
   bool exists = false;
   mode_t mode = 0644;
-  const std::optional<std::string> text = Load(path, &exists, &mode);
-  if (!text) return false;  // there, but unreadable: never replace what we could not read
-  const std::string updated = SetIniValue(*text, section, key, value);
-  if (exists && updated == *text) return true;
-  return ReplaceFileContents(path, updated, mode);
+  const std::optional<std::string> bytes = Load(*target, &exists, &mode);
+  if (!bytes) return false;  // there, but unreadable: never replace what we could not read
+  if (exists && !MayReplace(*target, mode)) return false;
+  const IniDocument doc = DecodeIni(*bytes);
+  const std::string updated = SetIniValue(doc.text, section, key, value);
+  if (exists && updated == doc.text) return true;
+  return ReplaceFileContents(*target, EncodeIni(updated, doc.encoding), mode);
 }
 
 }  // namespace vqx::platform

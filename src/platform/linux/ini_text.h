@@ -28,8 +28,30 @@ bool IniWritable(std::string_view section, std::string_view key, std::string_vie
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// At most `limit` bytes of `text`, never ending inside a UTF-8 sequence.
+// At most `limit` characters (code points) of UTF-8 `text`, never ending
+// inside a sequence.
 std::string CutUtf8(std::string_view text, std::size_t limit);
+
+// How a file's bytes encode its text. Files saved by editors elsewhere may be
+// UTF-16 with a byte order mark; everything else is read as UTF-8.
+enum class IniEncoding { Utf8, Utf16LE, Utf16BE };
+
+struct IniDocument {
+  IniEncoding encoding = IniEncoding::Utf8;
+  // UTF-8. For a UTF-8 file, its bytes unchanged (a byte order mark included),
+  // so that a rewrite keeps every other line byte for byte; for UTF-16, the
+  // decoded text without the mark, bad code units replaced by U+FFFD.
+  std::string text;
+};
+
+// The encoding from the byte order mark (FF FE, FE FF), else UTF-8.
+IniDocument DecodeIni(std::string_view bytes);
+// The bytes of `text` in `encoding`; UTF-16 gets its byte order mark back.
+std::string EncodeIni(std::string_view text, IniEncoding encoding);
+
+// `text` with every byte that is not part of a well-formed UTF-8 sequence
+// replaced by U+FFFD, so that what is shown is always valid text.
+std::string ValidUtf8(std::string_view text);
 
 // The decimal integer at the start of `value` (optional sign), 0 when there is
 // none; saturates at the limits of int32.

@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""End-to-end test of the languages of the vqx window.
+
+Runs inside the session that run_e2e.sh sets up. Starts vqx with
+LANG=ja_JP.UTF-8 and no settings file and checks the Japanese menu captions
+and selector tooltips; picks German from the Language menu and checks that
+captions and tooltips change at once and that "Language" is stored; starts
+again and checks that German stays. Takes a screenshot of each language.
+
+The languages are those shipped beside the program when it has files for the
+Japanese (0x0411) and German (0x0407) locales, else small files of the test's
+own; the expected texts are read from whichever files are used.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+import window_e2e as e2e
+from window_e2e import Failure, Skip, log
+
+JAPANESE_FIXTURE = """[Language]
+LANGUAGE=\u65e5\u672c\u8a9e
+LOCALE_ID=0x0411
+[Menu]
+FILE=\u30d5\u30a1\u30a4\u30eb(&F)
+EDIT=\u7de8\u96c6(&E)
+THEME=\u30c6\u30fc\u30de(&T)
+HELP=\u30d8\u30eb\u30d7(&H)
+LANGUAGE=\u8a00\u8a9e
+FILE_EXIT=\u7d42\u4e86(&X)
+[Title]
+TEST_DRIVE=\u6e2c\u5b9a\u3059\u308b\u30c9\u30e9\u30a4\u30d6
+TEST_SIZE=\u30c6\u30b9\u30c8\u30d5\u30a1\u30a4\u30eb\u306e\u5927\u304d\u3055
+TEST_NUMBER=\u6e2c\u5b9a\u306e\u56de\u6570
+"""
+
+GERMAN_FIXTURE = """[Language]
+LANGUAGE=Deutsch
+LOCALE_ID=0x0407, 0x0807, 0x0C07
+[Menu]
+FILE=&Datei
+EDIT=&Bearbeiten
+THEME=&Thema
+HELP=&Hilfe
+LANGUAGE=Sprache
+FILE_EXIT=&Beenden
+[Title]
+TEST_DRIVE=Zu testendes Laufwerk
+TEST_SIZE=Gr\u00f6\u00dfe der Testdatei
+TEST_NUMBER=Anzahl der Messdurchl\u00e4ufe
+"""
+
+
+def read_ini(path):
+    """Sections of a language file as the program reads them: case-blind names,
+    UTF-8 or UTF-16 with a byte order mark."""
+    raw = open(path, "rb").read()
+    if raw.startswith(b"\xff\xfe") or raw.startswith(b"\xfe\xff"):
+        text = raw.decode("utf-16")
+    else:
+        text = raw.decode("utf-8-sig", errors="replace")
+    sections, current = {}, None
+    for line in text.splitlines():
+        line = line.strip()
+        if not line or line[0] in ";#":
+            continue
+        if line.startswith("["):
+            current = sections.setdefault(line[1:].split("]")[0].strip().lower(), {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current.setdefault(key.strip().lower(), value.strip())
+    return sections
+
+
+class Language:
+    def __init__(self, folder, stem):
+        self.stem = stem
+        self.texts = read_ini(os.path.join(folder, stem + ".lang"))
+        self.english = read_ini(os.path.join(folder, "English.lang"))
+
+    def text(self, section, key):
+        value = self.texts.get(section.lower(), {}).get(key.lower(), "")
+        return value or self.english.get(section.lower(), {}).get(key.lower(), "")
+
+    def visible(self, section, key):
+        return self.text(section, key).replace("&", "")
+
+    def language_popup(self):
+        text = self.text("Menu", "LANGUAGE")
+        return "Language" if "Language" in text else text.replace("&", "") + "(Language)"
+
+    def item(self):
+        return f"{self.texts.get('language', {}).get('language', '')}, [{self.stem}]"
+
+
+def language_for(folder, locale):
+    """The stem the program would choose for a locale id (last exact match)."""
+    chosen = None
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if name.endswith(".lang") and os.path.isfile(path):
+            ids = read_ini(path).get("language", {}).get("locale_id", "")
+            if locale in ids:
+                chosen = name[:-len(".lang")]
+    return chosen
+
+
+def prepare_program(args, work):
+    program = os.path.join(work, "program")
+    source = os.path.dirname(os.path.abspath(args.vqx))
+    os.makedirs(program)
+    executable = os.path.join(program, os.path.basename(args.vqx))
+    shutil.copy2(args.vqx, executable)
+    shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(program, "VqxResource"))
+    folder = os.path.join(program, "VqxResource", "language")
+    japanese, german = language_for(folder, "0x0411"), language_for(folder, "0x0407")
+    if japanese is None or german is None:
+        log("no shipped Japanese and German files: using the test's own")
+        for name in os.listdir(folder):
+            if name != "English.lang":
+                os.remove(os.path.join(folder, name))
+        with open(os.path.join(folder, "Japanese.lang"), "w", encoding="utf-8") as out:
+            out.write(JAPANESE_FIXTURE)
+        with open(os.path.join(folder, "German.lang"), "w", encoding="utf-8") as out:
+            out.write(GERMAN_FIXTURE)
+        japanese, german = "Japanese", "German"
+    return executable, Language(folder, japanese), Language(folder, german)
+
+
+def menu_bar_texts(window):
+    bar = e2e._find(window.frame(), lambda a: a.getRoleName() == "menu bar")
+    if bar is None:
+        return []
+    return [e2e._visible_text(child.name or "") for child in bar if child is not None]
+
+
+def tooltip(window, element_id):
+    """A select's title: WebKit gives it as the accessible name of a select
+    without a label, else as its description."""
+    element = window.element(element_id)
+    return None if element is None else (element.description or element.name)
+
+
+def expect_language(window, language):
+    expected = [language.visible("Menu", key) for key in ("FILE", "EDIT", "THEME", "HELP")]
+    expected.append(language.language_popup())
+    window.wait_for(f"the {language.stem} menu captions {expected}",
+                    lambda: menu_bar_texts(window) == expected, timeout=15)
+    for element_id, key in (("TestDrive", "TEST_DRIVE"), ("TestSize", "TEST_SIZE"),
+                            ("TestNumber", "TEST_NUMBER")):
+        wanted = language.text("Title", key)
+        window.wait_for(f"the {language.stem} tooltip of {element_id} ({wanted!r})",
+                        lambda: tooltip(window, element_id) == wanted, timeout=10)
+    log(f"{language.stem}: menu bar {menu_bar_texts(window)}, tooltips in {language.stem}")
+
+
+def start(executable, env, home, recorder):
+    process = subprocess.Popen([executable], env=env, cwd=home)
+    window = e2e.Window(process, recorder)
+    window.find_app()
+    window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title", timeout=40)
+    window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
+    return window
+
+
+def stored_language(settings):
+    return read_ini(settings).get("setting", {}).get("language") if os.path.exists(settings) else None
+
+
+def close(window, language):
+    window.menu_command(language.visible("Menu", "FILE"), language.visible("Menu", "FILE_EXIT"))
+    try:
+        code = window.process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        raise Failure("vqx did not end after File, Exit")
+    if code != 0:
+        raise Failure(f"vqx ended with code {code}")
+
+
+def run(args):
+    work = args.work
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    executable, japanese, german = prepare_program(args, work)
+    settings = os.path.splitext(executable)[0] + ".ini"
+    env = dict(os.environ)
+    env.update({
+        "HOME": home,
+        "TMPDIR": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "LANG": "ja_JP.UTF-8",
+        "LC_ALL": "",
+        "LC_MESSAGES": "",
+        "NO_AT_BRIDGE": "0",
+        "GTK_A11Y": "atk",
+        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        "LIBGL_ALWAYS_SOFTWARE": "1",
+    })
+    recorder = e2e.TitleRecorder()
+    windows = []
+    try:
+        # --- Japanese by locale, no settings file ---
+        if os.path.exists(settings):
+            raise Failure(f"{settings} exists before the first start")
+        window = start(executable, env, home, recorder)
+        windows.append(window)
+        expect_language(window, japanese)
+        if stored_language(settings) != japanese.stem:
+            raise Failure(f"the settings file holds {stored_language(settings)!r}, not {japanese.stem!r}")
+        e2e.screenshot(window, args.screenshots, "language-japanese.png")
+
+        # --- German from the Language menu, at once ---
+        submenu = "A-N" if "A" <= german.stem[:1] <= "N" else "O-Z"
+        window.menu_command(japanese.language_popup(), submenu, german.item())
+        expect_language(window, german)
+        if stored_language(settings) != german.stem:
+            raise Failure(f"the settings file holds {stored_language(settings)!r}, not {german.stem!r}")
+        e2e.screenshot(window, args.screenshots, "language-german.png")
+        close(window, german)
+
+        # --- The next start keeps German, whatever the locale says ---
+        window = start(executable, env, home, recorder)
+        windows.append(window)
+        expect_language(window, german)
+        close(window, german)
+        log("the next start keeps German")
+    finally:
+        for w in windows:
+            if w.process.poll() is None:
+                w.process.kill()
+                w.process.wait()
+
+
+if __name__ == "__main__":
+    # The window test's command line, skip and failure handling, with this run.
+    e2e.run = run
+    sys.exit(e2e.main())
