@@ -87,6 +87,12 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   void OnHelp();
   void OnExit();
 
+  // --- I/O mode (io_mode_commands.cpp) ---
+  void OnIoModeCached();
+  void OnIoModeDirect();
+  // Reads "IoMode" and marks its item; at initialisation.
+  void LoadIoMode();
+
   // --- Result report ---
   void OnCopy();
 
