@@ -7,7 +7,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
           imagemagick x11-apps xdotool fonts-dejavu-core
-          fonts-noto-cjk)  # Japanese, Chinese and Korean menus in the screenshots
+          fonts-noto-cjk  # Japanese, Chinese and Korean menus in the screenshots
+          e2fsprogs)      # the ext4 images of the direct I/O tests
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fio)
 fi
