@@ -27,9 +27,10 @@ void CQuarrimDlg::RefreshScores() {
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i].load()) : std::string();
     const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i));
-    // The large-block results carry a tooltip only once a share is known.
-    if (i >= FIRST_4KB_SCORE || !tooltip.empty()) {
+    // The large-block results carry a tooltip only while a share is known.
+    if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
       SetElementProperty(bench::SCORE_NAMES[i], kPropertyTitle, tooltip);
+      shareTooltipShown[i] = i < FIRST_4KB_SCORE && !tooltip.empty();
     }
   }
 }
