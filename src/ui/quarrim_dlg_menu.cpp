@@ -21,7 +21,7 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
   AppendRadioItem(testMode, "All 0xFF (1 Fill)", ID_TEST_MODE_ALLFF);
   file.AppendSeparator();
   AppendRadioItem(file, "Cached I/O", ID_IO_MODE_CACHED);
-  AppendRadioItem(file, "Direct I/O (O_DIRECT)", ID_IO_MODE_DIRECT);
+  AppendRadioItem(file, "Direct I/O", ID_IO_MODE_DIRECT);
   file.AppendSeparator();
   file.AppendItem("Exit", ID_FILE_EXIT);
 

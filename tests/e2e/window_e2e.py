@@ -185,8 +185,14 @@ class Window:
 
 def click(accessible, what):
     """A left mouse click in the middle of the element, as a person would click."""
-    x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    if width <= 0 or height <= 0:
+    # A menu entry that has just been shown may not have its place yet.
+    end = time.time() + 3
+    while True:
+        x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if (width > 0 and height > 0 and x > -(1 << 30)) or time.time() > end:
+            break
+        time.sleep(0.05)
+    if width <= 0 or height <= 0 or x <= -(1 << 30):
         raise Failure(f"{what} has no place on the screen")
     subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                     "click", "1"], check=True)
