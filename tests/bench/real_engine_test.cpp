@@ -109,6 +109,19 @@ std::set<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
+// A run on the drive "T" with one scored pass and a short text for each failure.
+void ForTestDrive(BenchmarkContext& context, BenchWindow& window, const char* sizeMb) {
+  context.window = &window;
+  context.testDrive = "T";
+  context.testSizeText = sizeMb;
+  context.testNumberIndex = 0;
+  context.msgDiskReadError.Set("read error");
+  context.msgDiskWriteError.Set("write error");
+  context.msgDiskCreateFileError.Set("create error");
+  context.msgDiskCapacityError.Set("capacity error");
+  context.msgDirectIoError.Set("no direct");
+}
+
 struct RealCase {
   const char* name;
   unsigned (*entry)(void*);
@@ -155,14 +168,7 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
   const auto before = Listing(folder_);
   TimedWindow window;
   BenchmarkContext context;
-  context.window = &window;
-  context.testDrive = "T";
-  context.testSizeText = "8";
-  context.testNumberIndex = 0;
-  context.msgDiskReadError.Set("read error");
-  context.msgDiskWriteError.Set("write error");
-  context.msgDiskCreateFileError.Set("create error");
-  context.msgDiskCapacityError.Set("capacity error");
+  ForTestDrive(context, window, "8");
   context.running.store(1);
 
   EXPECT_EQ(c.entry(&context), 0u);
@@ -181,15 +187,26 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Real, RealEngineTest,
-    ::testing::Values(RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
-                      RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
-                      RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
-                      RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
-                      RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
-                      RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr}),
-    [](const ::testing::TestParamInfo<RealCase>& param) { return param.param.name; });
+// Each test on its own, the queued one through both backends.
+const std::vector<RealCase> EACH_TEST = {
+    RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
+    RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
+    RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
+    RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
+    RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
+};
+
+std::vector<RealCase> EachTestAndAll() {
+  std::vector<RealCase> cases = EACH_TEST;
+  cases.push_back(RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr});
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RealCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RealEngineTest, ::testing::ValuesIn(EachTestAndAll()), CaseName);
 
 TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
   if (geteuid() == 0) {
@@ -233,15 +250,7 @@ class DriveShareTest : public ::testing::TestWithParam<RealCase> {
     services.passLengthMs = 150;
     SetEngineServices(services);
     before_ = Listing(ext4_->path());
-    context_.window = &window_;
-    context_.testDrive = "T";
-    context_.testSizeText = "16";
-    context_.testNumberIndex = 0;
-    context_.msgDiskReadError.Set("read error");
-    context_.msgDiskWriteError.Set("write error");
-    context_.msgDiskCreateFileError.Set("create error");
-    context_.msgDiskCapacityError.Set("capacity error");
-    context_.msgDirectIoError.Set("no direct");
+    ForTestDrive(context_, window_, "16");
   }
   void TearDown() override {
     SetEngineServices(EngineServices{});
@@ -288,19 +297,12 @@ TEST_P(DriveShareTest, DirectReadsComeFromTheDriveWithEveryByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ext4, DriveShareTest,
-    ::testing::Values(RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
-                      RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
-                      RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
-                      RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
-                      RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"}),
-    [](const ::testing::TestParamInfo<RealCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ext4, DriveShareTest, ::testing::ValuesIn(EACH_TEST), CaseName);
 
 TEST_F(DriveShareTest, CachedReadsOfAFileInTheCacheHardlyReachTheDrive) {
   // The preparation has just written the file through the cache, so every
   // read pass finds it there.
-  Run(RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr}, IO_MODE_CACHED);
+  Run(EACH_TEST.front(), IO_MODE_CACHED);
   const auto percent = SharePercent(context_.driveShare.Get(0));
   ASSERT_TRUE(percent.has_value());
   EXPECT_LE(*percent, 10.0);
@@ -319,9 +321,7 @@ TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
   SetEngineServices(services);
   TimedWindow window;
   BenchmarkContext context;
-  context.window = &window;
-  context.testDrive = "T";
-  context.testSizeText = "8";
+  ForTestDrive(context, window, "8");
   context.msgDirectIoError.Set("This drive does not support direct I/O.");
   context.ioMode.store(IO_MODE_DIRECT);
   context.running.store(1);

@@ -12,7 +12,6 @@ page cache serves and whose score is marked so. Screenshots show the tooltips.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -106,31 +105,11 @@ def run(args):
     os.makedirs(home)
     ext4, memory = mount_drives(work)
 
-    program = os.path.join(work, "program")
-    source = os.path.dirname(os.path.abspath(args.vqx))
-    os.makedirs(program)
-    executable = os.path.join(program, os.path.basename(args.vqx))
-    shutil.copy2(args.vqx, executable)
-    shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(program, "VqxResource"))
+    executable = e2e.copy_program(args.vqx, work)
     settings = os.path.splitext(executable)[0] + ".ini"
-    english = os.path.join(program, "VqxResource", "language", "English.lang")
+    english = os.path.join(os.path.dirname(executable), "VqxResource", "language", "English.lang")
     refusal = stored_text(english, "Message", "DIRECT_IO_ERROR")
-
-    env = dict(os.environ)
-    env.update({
-        "VQX_PASS_MS": e2e.PASS_MS,
-        "HOME": home,
-        "TMPDIR": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "LANG": "C.UTF-8",
-        "LC_ALL": "",
-        "LC_MESSAGES": "",
-        "NO_AT_BRIDGE": "0",
-        "GTK_A11Y": "atk",
-        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-        "LIBGL_ALWAYS_SOFTWARE": "1",
-    })
+    env = e2e.window_env(home)
     recorder = e2e.TitleRecorder()
     process = subprocess.Popen([executable], env=env, cwd=home)
     window = e2e.Window(process, recorder)

@@ -28,18 +28,6 @@ std::optional<uint64_t> Digits(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ') ++at;
-    if (at > start) fields.push_back(line.substr(start, at - start));
-  }
-  return fields;
-}
-
 }  // namespace
 
 ProcIo ParseProcIo(std::string_view text) {
@@ -66,7 +54,7 @@ std::optional<DiskSectors> ParseDiskStats(std::string_view text, unsigned major,
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    const std::vector<std::string_view> f = Fields(text.substr(at, end - at));
+    const std::vector<std::string_view> f = SplitBlanks(text.substr(at, end - at));
     at = end + 1;
     // major minor name reads merged sectors ms writes merged sectors ...
     if (f.size() < 10 || f[0] != wantMajor || f[1] != wantMinor) continue;
