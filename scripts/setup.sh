@@ -6,9 +6,13 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
-          imagemagick x11-apps xdotool fonts-dejavu-core
+          imagemagick x11-apps xdotool fonts-dejavu-core libfuse3-dev fuse3
           fonts-noto-cjk  # Japanese, Chinese and Korean menus in the screenshots
+          xdg-utils       # Help opens the manual with the desktop's program
+          xclip           # the end-to-end test reads the copied report
           e2fsprogs)      # the ext4 images of the direct I/O tests
+# The Debian package, and the checkers of its launcher entry, metainfo and man pages.
+packages+=(file dpkg-dev desktop-file-utils appstream man-db)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(fio)
 fi

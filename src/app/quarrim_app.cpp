@@ -1,10 +1,13 @@
 #include "app/quarrim_app.h"
 
+#include "sysinfo/resource_paths.h"
+
 namespace vqx::app {
 namespace {
 
 // The names the checks report: the page by its bare name, the others as paths
-// inside the program folder, written the way the messages have always read.
+// inside the program folder, written the way the messages have always read,
+// whichever resource folder was found.
 constexpr const char* MAIN_PAGE_NAME = "Main.html";
 constexpr const char* DEFAULT_THEME_NAME = "VqxResource\\theme\\default\\Main.css";
 constexpr const char* DEFAULT_LANGUAGE_NAME = "VqxResource\\language\\English.lang";
@@ -43,14 +46,17 @@ bool CQuarrimApp::InitInstance(StartupServices& services) {
 
   const std::string exeFolder = FolderOf(exePath);
   exeDir = exeFolder + "/";
-  themeFolder = exeFolder + "/VqxResource/theme/";
-  langFolder = exeFolder + "/VqxResource/language/";
+  const auto isFolder = [&services](const std::string& path) { return services.IsFolder(path); };
+  const std::string resources = sysinfo::FindResourceFolder(exeFolder, isFolder);
+  manualDir = sysinfo::FindManualFolder(exeFolder, isFolder);
+  themeFolder = resources + "/theme/";
+  langFolder = resources + "/language/";
   themeMenuPos = 2;
   langMenuPos = 4;
-  mainPagePath = exeFolder + "/VqxResource/dialog/Main.html";
-  aboutPagePath = exeFolder + "/VqxResource/dialog/About.html";
-  const std::string defaultTheme = exeFolder + "/VqxResource/theme/default/Main.css";
-  const std::string defaultLanguage = exeFolder + "/VqxResource/language/English.lang";
+  mainPagePath = resources + "/dialog/Main.html";
+  aboutPagePath = resources + "/dialog/About.html";
+  const std::string defaultTheme = resources + "/theme/default/Main.css";
+  const std::string defaultLanguage = resources + "/language/English.lang";
 
   if (!services.CanOpenForReading(mainPagePath)) return ReportMissingFile(services, MAIN_PAGE_NAME);
   if (!services.CanOpenForReading(defaultTheme)) {

@@ -1,8 +1,9 @@
 #pragma once
-// CQuarrimApp: start-up and shutdown of vqx. It composes the paths beside the
-// executable, checks the resource files the window cannot do without, refuses
-// an HTML engine that is too old, runs the main window modally, and starts the
-// program anew when the window asks for a restart.
+// CQuarrimApp: start-up and shutdown of vqx. It composes the paths of the
+// resource folder (beside the executable, or the installed one), checks the
+// resource files the window cannot do without, refuses an HTML engine that is
+// too old, runs the main window modally, and starts the program anew when the
+// window asks for a restart.
 
 #include <string>
 
@@ -22,6 +23,9 @@ class StartupServices {
   virtual std::string ExecutablePath() = 0;
   // Whether the file can be opened for reading (it is opened and closed again).
   virtual bool CanOpenForReading(const std::string& path) = 0;
+  // Whether the path names a folder: where the resources are is decided by
+  // which of their folders exists.
+  virtual bool IsFolder(const std::string& path) = 0;
   // The settings file for this executable (beside it, or in the user's folder).
   virtual std::string SettingsPathFor(const std::string& exePath) = 0;
   // A message box with an OK button, owned by no window; returns when closed.

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/config_dir.h"
+#include "platform/dir_listing.h"
 #include "platform/gtk/ownerless_message_box.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
@@ -21,9 +22,12 @@ bool SystemStartup::CanOpenForReading(const std::string& path) {
   return file.is_open();
 }
 
+bool SystemStartup::IsFolder(const std::string& path) {
+  return platform::IsFolder(path);
+}
+
 std::string SystemStartup::SettingsPathFor(const std::string& exePath) {
-  const std::string exeDir = platform::ExecutableDir();
-  const bool besideWritable = platform::IsWritableDir(exeDir);
+  const bool besideWritable = sysinfo::SystemSettingsBeside();
   const std::string path =
       sysinfo::ChooseSettingsPath(exePath, besideWritable, platform::UserConfigHome());
   if (!besideWritable) {

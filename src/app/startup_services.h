@@ -11,6 +11,7 @@ class SystemStartup final : public StartupServices {
  public:
   std::string ExecutablePath() override;
   bool CanOpenForReading(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
   std::string SettingsPathFor(const std::string& exePath) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   int BrowserComponentVersion() override;

@@ -36,6 +36,12 @@ class BenchWindow {
   // Called by the worker: shows `text` with an OK button, owned by the window,
   // and returns when the user has closed it.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption) = 0;
+  // Called by the worker: tells the user something that is no failure (such
+  // as a leftover of an earlier run that it removed). A window shows it like a
+  // message box; the CLI prints it and goes on.
+  virtual void ShowNotice(const std::string& text, const std::string& caption) {
+    ShowMessageBox(text, caption);
+  }
 };
 
 }  // namespace vqx::bench

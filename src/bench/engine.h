@@ -51,6 +51,18 @@ void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
 // Completion routine of the queued test's requests; runs on the worker thread.
 void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request);
 
+// What a process that must end at once (a disk that does not answer) leaves
+// behind: the run's test file once it is named, else its folder once created;
+// empty when no run holds anything on the disk. Any thread.
+std::string LeftBehindPath();
+// The words for it: "The drive does not answer; the run ended without removing
+// PATH", or "" when LeftBehindPath is empty.
+std::string LeftBehindText();
+// Whether the last run's tests all ran to their end: a stop asked for after
+// that, during the clean-up, took nothing from its results. Read it once the
+// worker has ended.
+bool LastRunFinishedItsTests();
+
 // Next value of the program-wide xorshift128 source.
 uint32_t NextRandom();
 // Restarts the source at its published seeds (tests only).
@@ -58,6 +70,11 @@ void ResetRandomForTesting();
 
 // Pass timer callback: runs on the window's thread.
 void OnPassTimer(BenchWindow* window, uint32_t timerId);
+// For a second stop request: besides stopping the run, ends its pass at the
+// next checkpoint and starts no further one (not even the scored pass that
+// follows a warm-up), so the worker goes on to its clean-up at once.
+// Window's thread.
+void CutRunShort(BenchmarkContext& context);
 bool PassTimerActive();
 
 // "<All 0xFF, 1Fill>", "<All 0x00, 0Fill>" or "".

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "bench/benchmark_context.h"
 #include "bench/engine.h"
@@ -25,27 +27,53 @@ struct EngineState {
   void* testBuffer = nullptr;
   std::string testFolderPath;
   std::string testFilePath;
-  // What this run created and so may remove again.
-  bool folderCreated = false;
+  std::string testFileName;  // testFilePath's last component
+  // The run's own folder, open from its creation to the clean-up; the test
+  // file is reached only through it. Null when the run made no folder.
+  std::unique_ptr<platform::TestFolder> folder;
+  // The test file exists: this run created it and has not removed it yet.
   bool fileCreated = false;
+  // The tests of the run all ran to their end (set before the clean-up).
+  bool testsFinished = false;
+  // Why the failure about to be shown happened (the system's reason and the
+  // path it concerns); empty when there is nothing to add to the text.
+  std::error_code cause;
+  std::string causePath;
 };
 
 EngineState& State();
 
 // 1 from the start of a pass until the pass timer fires.
 extern std::atomic<int32_t> passTimerActive;
+// Set by CutRunShort: no pass of this run starts any more. A worker clears it
+// when it starts.
+extern std::atomic<bool> runCutShort;
 
 // The installed services with the system's standing in for absent members.
 platform::FileService& Files();
 platform::Clock& EngineClock();
 platform::DriveLocator& Drives();
 
+// Sets what LeftBehindPath tells ("" once the clean-up is over).
+void PublishLeftBehind(std::string path);
+
 // Notifications to the run's window.
 void PostStatus(BenchmarkContext& context, std::string status);
 void PostScore(BenchmarkContext& context);
 
-// Shows `text` in the failure message box, waits for the user, ends the run.
+// Notes why the next failure happens, for the second line of its message.
+void NoteCause(const std::error_code& cause, const std::string& path);
+// "Permission denied: /mnt/x": the reason of a cause and its path.
+std::string CauseLine(const std::error_code& cause, const std::string& path);
+
+// Shows `text` in the failure message box, with the noted cause on a second
+// line, waits for the user, ends the run.
 void Fail(BenchmarkContext& context, const std::string& text);
+
+// Opens the test file for a pass through the run's folder; on failure the
+// cause is noted and nothing is returned.
+std::unique_ptr<platform::File> OpenTestFile(platform::AccessHint hint);
+std::unique_ptr<platform::AsyncFile> OpenTestFileAsync();
 
 // Sets passTimerActive, starts the pass timer on the window and returns t0.
 uint32_t StartPassTimer(BenchmarkContext& context);

@@ -1,6 +1,7 @@
 #include "bench/io_mode.h"
 
-#include <cstring>
+#include <string>
+#include <system_error>
 
 #include "bench/engine_state.h"
 
@@ -20,21 +21,6 @@ std::string IoModeReportText(IoMode mode) {
 
 const char* IoModeWord(IoMode mode) {
   return IsDirect(mode) ? "direct" : "cached";
-}
-
-std::string DirectIoRefusalText(const std::string& languageText,
-                                const platform::DirectIoSupport& support) {
-  std::string text = languageText;
-  std::string why;
-  if (support.inMemory) {
-    why = "the file system keeps its files in memory";
-  } else if (support.error != 0) {
-    why = std::strerror(support.error);
-  } else if (support.offsetAlign != 0) {
-    why = "it transfers blocks of " + std::to_string(support.offsetAlign) + " bytes";
-  }
-  if (!why.empty()) text += text.empty() ? why : " (" + why + ")";
-  return text;
 }
 
 std::string JoinModeTexts(const std::string& first, const std::string& second) {
@@ -60,11 +46,21 @@ platform::IoMode RunIoMode() {
 
 bool CheckRunIoMode(BenchmarkContext& context) {
   if (RunIoMode() != platform::IoMode::Direct) return true;
+  const std::string& folder = State().testFolderPath;
   // Every transfer of a run is a multiple of 4 KB at a multiple of 4 KB.
-  const platform::DirectIoSupport support =
-      Files().CheckDirectIo(State().testFolderPath, DIRECT_IO_UNIT);
+  const platform::DirectIoSupport support = Files().CheckDirectIo(folder, DIRECT_IO_UNIT);
   if (support.supported) return true;
-  Fail(context, DirectIoRefusalText(context.msgDirectIoError.Get(), support));
+  // The second line says why, in the form of every other failure's cause.
+  std::string text = context.msgDirectIoError.Get();
+  if (support.error != 0 && !support.inMemory) {
+    NoteCause(std::error_code(support.error, std::system_category()), folder);
+  } else if (support.inMemory) {
+    text += "\nThe file system keeps its files in memory: " + folder;
+  } else if (support.offsetAlign != 0) {
+    text += "\nDirect transfers must be multiples of " + std::to_string(support.offsetAlign) +
+            " bytes: " + folder;
+  }
+  Fail(context, text);
   return false;
 }
 

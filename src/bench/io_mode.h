@@ -29,10 +29,6 @@ std::string IoModeReportText(IoMode mode);
 // "cached" or "direct": the command line's words.
 const char* IoModeWord(IoMode mode);
 
-// The refusal as shown: the language's text and why.
-std::string DirectIoRefusalText(const std::string& languageText,
-                                const platform::DirectIoSupport& support);
-
 // "A B" of two title parts, either of which may be empty.
 std::string JoinModeTexts(const std::string& first, const std::string& second);
 

@@ -8,18 +8,24 @@
 
 namespace vqx::bench::detail {
 
-PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text) {
-  if (isWrite) file.Flush();
-  file.Close();
+PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text,
+                      const platform::Status& cause) {
+  if (isWrite) (void)file.Flush();
+  (void)file.Close();
+  NoteCause(cause.error(), State().testFilePath);
   return {text};
 }
 
 PassResult FinishedPass(platform::File& file, bool isWrite, const SharedText* text,
                         uint64_t operations, uint32_t t0) {
-  const bool flushed = !isWrite || file.Flush();
-  file.Close();
+  const platform::Status flushed = isWrite ? file.Flush() : platform::Status();
+  const platform::Status closed = file.Close();
   const uint32_t t1 = EngineClock().NowMs();
-  if (!flushed) return {text};
+  const platform::Status& failed = !flushed ? flushed : closed;
+  if (!flushed || (isWrite && !closed)) {
+    NoteCause(failed.error(), State().testFilePath);
+    return {text};
+  }
   return {nullptr, operations, t1 - t0};
 }
 
@@ -45,9 +51,12 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
   context.driveShare.Set(shareSlot, share);
   double best = 0.0;
   for (int32_t pass = 0; pass <= passCount; ++pass) {
+    if (runCutShort.load()) return false;
     PostStatus(context, direction.StatusText(pass, passCount));
+    NoteCause({}, {});
     const platform::IoCounterSample before = counters->Sample();
     const PassResult result = direction.RunPass(context);
+    if (result.stopped) return false;
     if (result.failure != nullptr) {
       Fail(context, result.failure->Get());
       return false;

@@ -16,7 +16,15 @@ struct PassResult {
   const SharedText* failure = nullptr;
   uint64_t operations = 0;
   uint32_t elapsedMs = 0;
+  // Ended early by a stop request, with nothing to score.
+  bool stopped = false;
 };
+
+inline PassResult StoppedPass() {
+  PassResult result;
+  result.stopped = true;
+  return result;
+}
 
 class Direction {
  public:
@@ -28,12 +36,15 @@ class Direction {
   virtual uint32_t BytesPerOperation() const = 0;
 };
 
-// Ends a pass whose transfer failed: a write pass is flushed before the
-// close, so the file is on the device when the failure is shown.
-PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text);
+// Ends a pass whose transfer failed with `cause`: a write pass is flushed
+// before the close, so the file is on the device when the failure is shown.
+PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text,
+                      const platform::Status& cause);
 
 // Ends a pass whose work is done: a write pass is flushed (inside the
 // measured time), the file closed, and the clock read for the pass's end.
+// A write pass whose flush or close fails fails with `text`: network and
+// FUSE file systems report late write errors only there.
 PassResult FinishedPass(platform::File& file, bool isWrite, const SharedText* text,
                         uint64_t operations, uint32_t t0);
 

@@ -28,12 +28,35 @@ struct QueuedPass {
   uint32_t issued = 0;
   uint32_t completed = 0;
   int32_t state = PASS_FINISHED;
+  // The direct calls that issue the first request on each record, which are
+  // no completions.
+  bool filling = false;
+  // Bytes of each record's current block already moved: a short transfer is
+  // finished by a request for the rest before the block counts.
+  platform::AsyncRequest* records = nullptr;
+  uint32_t moved[QUEUE_DEPTH] = {};
 };
 QueuedPass queued;
 
 void FailQueuedPass() {
   if (queued.file != nullptr) queued.file->CancelAll();
   queued.state = PASS_FAILED;
+}
+
+// Queues the transfer of the record's block from byte `from` on, at request->offset.
+void Submit(platform::AsyncRequest* request, uint32_t from) {
+  auto* data = static_cast<unsigned char*>(queued.buffer) + from;
+  const uint32_t bytes = QUEUED_BLOCK - from;
+  const bool accepted = queued.isWrite
+                            ? queued.file->SubmitWrite(data, bytes, request, OnQueuedIoComplete)
+                            : queued.file->SubmitRead(data, bytes, request, OnQueuedIoComplete);
+  if (!accepted || queued.file->LastError() != 0) FailQueuedPass();
+}
+
+// The rest of a block whose transfer moved only `bytes` of it, `moved` in all.
+void SubmitRest(platform::AsyncRequest* request, uint32_t bytes, uint32_t moved) {
+  request->offset += bytes;
+  Submit(request, moved);
 }
 
 class QueuedDirection final : public detail::Direction {
@@ -52,7 +75,7 @@ class QueuedDirection final : public detail::Direction {
 
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
-    std::unique_ptr<platform::AsyncFile> file = detail::Files().OpenAsync(state.testFilePath, detail::RunIoMode());
+    std::unique_ptr<platform::AsyncFile> file = detail::OpenTestFileAsync();
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
 
@@ -63,9 +86,13 @@ class QueuedDirection final : public detail::Direction {
     queued.isWrite = isWrite_;
     queued.issued = 0;
     queued.completed = 0;
+    queued.records = records_;
+    for (uint32_t& bytes : queued.moved) bytes = 0;
     const uint32_t t0 = detail::StartPassTimer(context);
 
+    queued.filling = true;
     for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) OnQueuedIoComplete(0, 0, &records_[i]);
+    queued.filling = false;
 
     for (;;) {
       const uint32_t woke = file->WaitAlertable(WAIT_MS);
@@ -75,6 +102,12 @@ class QueuedDirection final : public detail::Direction {
         return {failText};
       }
       if (queued.state != PASS_RUNNING) break;
+      // Requests that stay out for a whole wait after a stop request (a disk
+      // that no longer answers) must not hold the run: the pass ends unscored.
+      if (woke == 0 && !detail::IsRunning(context)) {
+        CloseQueuedFile(file);
+        return detail::StoppedPass();
+      }
     }
 
     const bool flushed = !isWrite_ || file->Flush();
@@ -106,7 +139,22 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
     FailQueuedPass();
     return;
   }
-  if (bytes > 0) ++queued.completed;
+  if (!queued.filling) {
+    // Nothing moved and no error: the end of the file, which is shorter than
+    // the run made it (cut from outside). No retry can mend that.
+    if (bytes == 0) {
+      FailQueuedPass();
+      return;
+    }
+    uint32_t& moved = queued.moved[request - queued.records];
+    moved += bytes;
+    if (moved < QUEUED_BLOCK) {
+      if (queued.state == PASS_RUNNING && queued.file != nullptr) SubmitRest(request, bytes, moved);
+      return;
+    }
+    moved = 0;
+    ++queued.completed;
+  }
   // A failed pass issues nothing more and never turns into a finished one.
   if (queued.state != PASS_RUNNING || queued.file == nullptr) return;
   if (detail::passTimerActive.load(std::memory_order_acquire) == 0) {
@@ -115,11 +163,7 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
   }
   ++queued.issued;
   request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
-  const bool accepted =
-      queued.isWrite
-          ? queued.file->SubmitWrite(queued.buffer, QUEUED_BLOCK, request, OnQueuedIoComplete)
-          : queued.file->SubmitRead(queued.buffer, QUEUED_BLOCK, request, OnQueuedIoComplete);
-  if (!accepted || queued.file->LastError() != 0) FailQueuedPass();
+  Submit(request, 0);
 }
 
 void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,

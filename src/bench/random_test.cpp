@@ -29,8 +29,7 @@ class RandomDirection final : public detail::Direction {
 
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
-    auto file = detail::Files().Open(state.testFilePath, platform::OpenMode::OpenExisting,
-                                     platform::AccessHint::Random, detail::RunIoMode());
+    auto file = detail::OpenTestFile(platform::AccessHint::Random);
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
     void* const buffer = state.testBuffer;
@@ -43,9 +42,9 @@ class RandomDirection final : public detail::Direction {
     do {
       for (uint32_t i = 0; i < batch; ++i) {
         const uint64_t position = (NextRandom() % blocks) * blockBytes;
-        const bool ok = isWrite_ ? file->WriteAt(buffer, blockBytes, position)
-                                 : file->ReadAt(buffer, blockBytes, position);
-        if (!ok) return detail::FailedPass(*file, isWrite_, failText);
+        const platform::Status done = isWrite_ ? file->WriteAt(buffer, blockBytes, position)
+                                               : file->ReadAt(buffer, blockBytes, position);
+        if (!done) return detail::FailedPass(*file, isWrite_, failText, done);
         ++operations;
       }
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);

@@ -21,8 +21,7 @@ class SequentialDirection final : public detail::Direction {
 
   PassResult RunPass(BenchmarkContext& context) override {
     const auto& state = detail::State();
-    auto file = detail::Files().Open(state.testFilePath, platform::OpenMode::OpenExisting,
-                                     platform::AccessHint::Sequential, detail::RunIoMode());
+    auto file = detail::OpenTestFile(platform::AccessHint::Sequential);
     if (!file) return {&context.msgDiskCreateFileError};
     const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
     void* const buffer = state.testBuffer;
@@ -33,12 +32,15 @@ class SequentialDirection final : public detail::Direction {
     uint64_t operations = 0;
     do {
       for (uint64_t block = 0; block < blockCount; ++block) {
-        const bool ok = isWrite_ ? file->Write(buffer, blockSize) : file->Read(buffer, blockSize);
-        if (!ok) return detail::FailedPass(*file, isWrite_, failText);
+        const platform::Status done =
+            isWrite_ ? file->Write(buffer, blockSize) : file->Read(buffer, blockSize);
+        if (!done) return detail::FailedPass(*file, isWrite_, failText, done);
         ++operations;
       }
       // A failed rewind would read past the end or grow the file.
-      if (!file->Seek(0)) return detail::FailedPass(*file, isWrite_, failText);
+      if (const platform::Status rewound = file->Seek(0); !rewound) {
+        return detail::FailedPass(*file, isWrite_, failText, rewound);
+      }
     } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);
     return detail::FinishedPass(*file, isWrite_, failText, operations, t0);
   }

@@ -1,6 +1,8 @@
 // Preparation and clean-up of the run's test folder and file.
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "bench/engine_state.h"
 #include "bench/pass_protocol.h"
@@ -25,26 +27,69 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+bool IsHexStamp(std::string_view digits) {
+  if (digits.size() != 8) return false;
+  for (const char c : digits) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// The names a run gives its folder and its file, "VeskQuarrim%08X" and
+// "VeskQuarrim%08X.tmp": only what carries them is ever taken for a leftover.
+constexpr std::string_view NAME_STEM = "VeskQuarrim";
+bool IsTestFolderName(std::string_view name) {
+  return name.substr(0, NAME_STEM.size()) == NAME_STEM && IsHexStamp(name.substr(NAME_STEM.size()));
+}
+bool IsTestFileName(std::string_view name) {
+  constexpr std::string_view suffix = ".tmp";
+  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) {
+    return false;
+  }
+  return IsTestFolderName(name.substr(0, name.size() - suffix.size()));
+}
+
+// A run killed outright (or a machine that lost power) leaves its folder and
+// a file of up to the test size; on a small drive every later run would then
+// fail for want of room.
+void RemoveLeftovers(BenchmarkContext& context, const std::string& location) {
+  const std::vector<std::string> removed =
+      Files().RemoveLeftoverFolders(location, IsTestFolderName, IsTestFileName);
+  if (removed.empty() || context.window == nullptr) return;
+  std::string text;
+  for (const std::string& folder : removed) {
+    if (!text.empty()) text += '\n';
+    text += "Removed a test folder left by an earlier run: " + folder;
+  }
+  context.window->ShowNotice(text, GetEngineServices().appName);
+}
+
 // Creates a folder of this run's own, never one that exists already. When the
 // name is taken, the next clock reading (or, within the same millisecond, the
 // next number) names the next try.
-bool CreateTestFolder(BenchmarkContext& context, const std::string& location) {
+bool CreateTestFolder(BenchmarkContext& context, const platform::DriveLocator::Location& location) {
   auto& state = State();
   uint32_t stamp = EngineClock().NowMs();
+  std::error_code cause;
+  std::string causePath = location.folder;
   for (int attempt = 0; attempt < FOLDER_ATTEMPTS; ++attempt) {
     if (attempt > 0) {
       const uint32_t next = EngineClock().NowMs();
       stamp = static_cast<int32_t>(next - stamp) > 0 ? next : stamp + 1;
     }
-    const std::string folder = JoinPath(location, FormatText("VeskQuarrim%08X", stamp));
-    const platform::CreateDirResult result = Files().CreateDirectory(folder);
-    if (result == platform::CreateDirResult::Created) {
-      state.testFolderPath = folder;
-      state.folderCreated = true;
+    const std::string name = FormatText("VeskQuarrim%08X", stamp);
+    auto folder = Files().CreateTestFolder(location.folder, name, location.listed);
+    if (folder) {
+      state.testFolderPath = folder->Path();
+      state.folder = folder.Take();
+      detail::PublishLeftBehind(state.testFolderPath);
       return true;
     }
-    if (result == platform::CreateDirResult::Failed) break;
+    cause = folder.error();
+    if (cause != std::errc::file_exists) break;
+    causePath = JoinPath(location.folder, name);  // every name was taken
   }
+  detail::NoteCause(cause, causePath);
   Fail(context, context.msgDiskCreateFileError.Get());
   return false;
 }
@@ -64,21 +109,31 @@ void FillTestBuffer(void* buffer, TestDataMode mode) {
   }
 }
 
+// Creates the test file in the run's folder; on failure shows the create-file text.
+std::unique_ptr<platform::File> CreateTestFile(BenchmarkContext& context, platform::IoMode io) {
+  auto& state = State();
+  auto file = state.folder->CreateFile(state.testFileName, platform::AccessHint::Sequential, io);
+  if (!file) {
+    detail::NoteCause(file.error(), state.testFilePath);
+    Fail(context, context.msgDiskCreateFileError.Get());
+    return nullptr;
+  }
+  state.fileCreated = true;
+  return file.Take();
+}
+
 // Creates the test file, writes the probe, closes and deletes it again.
 bool ProbeWritability(BenchmarkContext& context) {
   auto& state = State();
-  auto probe = Files().Open(state.testFilePath, platform::OpenMode::CreateNew,
-                            platform::AccessHint::Sequential);
-  if (!probe) {
-    Fail(context, context.msgDiskCreateFileError.Get());
-    return false;
-  }
-  state.fileCreated = true;
-  const bool written = probe->Write(PROBE_BYTES, sizeof PROBE_BYTES);
-  probe->Close();
+  // Eight bytes from a static array can never go past the cache.
+  auto probe = CreateTestFile(context, platform::IoMode::Cached);
+  if (!probe) return false;
+  platform::Status written = probe->Write(PROBE_BYTES, sizeof PROBE_BYTES);
+  (void)probe->Close();
   probe.reset();
-  if (Files().DeleteFile(state.testFilePath)) state.fileCreated = false;
+  if (state.folder->DeleteFile()) state.fileCreated = false;
   if (!written) {
+    detail::NoteCause(written.error(), state.testFilePath);
     Fail(context, context.msgDiskWriteError.Get());
     return false;
   }
@@ -88,30 +143,25 @@ bool ProbeWritability(BenchmarkContext& context) {
 // Writes the test file block by block. Returns false when it failed or was stopped.
 bool WriteTestFile(BenchmarkContext& context) {
   auto& state = State();
-  auto file = Files().Open(state.testFilePath, platform::OpenMode::CreateNew,
-                           platform::AccessHint::Sequential, detail::RunIoMode());
-  if (!file) {
-    Fail(context, context.msgDiskCreateFileError.Get());
-    return false;
-  }
-  state.fileCreated = true;
-  bool written = true;
+  auto file = CreateTestFile(context, detail::RunIoMode());
+  if (!file) return false;
+  platform::Status written;
   for (uint64_t block = 0; block < state.sequentialBlockCount; ++block) {
     if (!detail::IsRunning(context)) {
-      file->Close();
+      (void)file->Close();
       return false;  // a stop: no message
     }
     // A failed block leaves the file short; nothing after it can mend that.
-    if (!file->Write(state.testBuffer, state.sequentialBlockSize)) {
-      written = false;
-      break;
-    }
+    written = file->Write(state.testBuffer, state.sequentialBlockSize);
+    if (!written) break;
   }
   // In direct mode the reads must find the file on the drive, its size and
   // blocks included, not in the journal's or the cache's keeping.
-  if (written && detail::RunIoMode() == platform::IoMode::Direct && !file->Flush()) written = false;
-  if (!file->Close()) written = false;
+  if (written && detail::RunIoMode() == platform::IoMode::Direct) written = file->Flush();
+  const platform::Status closed = file->Close();
+  if (written && !closed) written = closed;
   if (!written) {
+    detail::NoteCause(written.error(), state.testFilePath);
     Fail(context, context.msgDiskWriteError.Get());
     return false;
   }
@@ -156,9 +206,10 @@ void PrepareTestFile(BenchmarkContext& context) {
   state = detail::EngineState{};
 
   const char letter = context.testDrive.empty() ? '?' : context.testDrive[0];
-  const std::optional<std::string> location =
-      context.testDrive.empty() ? std::nullopt : detail::Drives().TestLocation(letter);
-  const auto space = location ? Files().QueryDiskSpace(*location) : std::nullopt;
+  const std::optional<platform::DriveLocator::Location> location =
+      context.testDrive.empty() ? std::nullopt : detail::Drives().Locate(letter);
+  if (location && !location->folder.empty()) RemoveLeftovers(context, location->folder);
+  const auto space = location ? Files().QueryDiskSpace(location->folder) : std::nullopt;
   context.driveCapacityText.Set(
       space ? FormatDriveCapacity(letter, space->totalBytes, space->freeBytes)
             : FormatText("%c: -", letter));
@@ -172,17 +223,23 @@ void PrepareTestFile(BenchmarkContext& context) {
   state.testSizeBytes = *size;
   state.sequentialBlockCount = *size >> 20;
   state.sequentialBlockSize = detail::SEQUENTIAL_BLOCK_SIZE;
-  if (!location || location->empty()) {
+  if (!location || location->folder.empty()) {
     Fail(context, context.msgDiskCreateFileError.Get());
     return;
   }
 
   if (!CreateTestFolder(context, *location)) return;
-  state.testFilePath =
-      JoinPath(state.testFolderPath, FormatText("VeskQuarrim%08X.tmp", EngineClock().NowMs()));
+  state.testFileName = FormatText("VeskQuarrim%08X.tmp", EngineClock().NowMs());
+  state.testFilePath = JoinPath(state.testFolderPath, state.testFileName);
+  detail::PublishLeftBehind(state.testFilePath);
 
-  const auto room = Files().QueryDiskSpace(state.testFolderPath);
-  if (!room || room->availableBytes < state.testSizeBytes) {
+  platform::DiskSpace room;
+  if (const platform::Status queried = state.folder->QueryDiskSpace(room); !queried) {
+    detail::NoteCause(queried.error(), state.testFolderPath);
+    Fail(context, context.msgDiskCapacityError.Get());
+    return;
+  }
+  if (room.availableBytes < state.testSizeBytes) {
     Fail(context, context.msgDiskCapacityError.Get());
     return;
   }
@@ -207,14 +264,31 @@ void CleanUpTestFile(BenchmarkContext& context) {
     Files().FreeBuffer(state.testBuffer, detail::SEQUENTIAL_BLOCK_SIZE);
     state.testBuffer = nullptr;
   }
-  if (state.fileCreated) {
-    Files().DeleteFile(state.testFilePath);
+  if (state.folder) {
+    // What cannot be removed stays on the drive, up to the test size, and
+    // takes the room of every later run: the user must learn where it is.
+    std::string left;
+    if (state.fileCreated) {
+      const platform::Status deleted = state.folder->DeleteFile();
+      if (deleted) {
+        state.fileCreated = false;
+      } else {
+        left = "The test file could not be removed.\n" +
+               detail::CauseLine(deleted.error(), state.testFilePath);
+      }
+    }
+    const platform::Status removed = state.folder->Remove();
+    if (!removed && left.empty()) {
+      left = "The test folder could not be removed.\n" +
+             detail::CauseLine(removed.error(), state.testFolderPath);
+    }
+    state.folder.reset();
     state.fileCreated = false;
+    if (!left.empty() && context.window != nullptr) {
+      context.window->ShowMessageBox(left, GetEngineServices().appName);
+    }
   }
-  if (state.folderCreated) {
-    Files().RemoveDirectory(state.testFolderPath);
-    state.folderCreated = false;
-  }
+  detail::PublishLeftBehind({});
   if (context.window != nullptr) {
     BenchMessage status;
     status.id = WM_BENCH_STATUS;

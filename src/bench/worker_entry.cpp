@@ -8,14 +8,22 @@ namespace {
 template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
+  detail::runCutShort.store(false);
   detail::SetRunIoMode(context.ioMode.load());
   PrepareTestFile(context);
   tests(context);
+  // A test that failed or was stopped leaves `running` at 0.
+  detail::State().testsFinished = detail::IsRunning(context);
+  detail::runCutShort.store(false);  // no pass is left to cut; the next run starts whole
   CleanUpTestFile(context);
   return 0;
 }
 
 }  // namespace
+
+bool LastRunFinishedItsTests() {
+  return detail::State().testsFinished;
+}
 
 unsigned BenchWorkerAll(void* context) {
   return RunWorker(context, [](BenchmarkContext& c) {

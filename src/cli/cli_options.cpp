@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
+
+#include "bench/bench_tests.h"
 
 namespace vqx::cli {
 namespace {
+
+constexpr bool Names(TestSet test, std::string_view name) {
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].name == name;
+}
+static_assert(Names(TestSet::All, "All") && Names(TestSet::Sequential, "Sequential") &&
+                  Names(TestSet::Random512KB, "Random512KB") &&
+                  Names(TestSet::Random4KB, "Random4KB") &&
+                  Names(TestSet::Random4KB32QD, "Random4KB32QD"),
+              "TestSet follows the order of BENCH_TESTS");
 
 constexpr uint32_t MAX_SIZE_MB = 1u
                                  << 20;    // 1 TiB: far beyond any test a machine can hold in cache
@@ -31,11 +43,9 @@ std::optional<uint32_t> ParseNumber(const std::string& text, uint32_t low, uint3
 
 std::optional<TestSet> ParseTestSet(const std::string& word) {
   const std::string w = Lower(word);
-  if (w == "all") return TestSet::All;
-  if (w == "seq") return TestSet::Sequential;
-  if (w == "512k") return TestSet::Random512KB;
-  if (w == "4k") return TestSet::Random4KB;
-  if (w == "4kqd32") return TestSet::Random4KB32QD;
+  for (std::size_t i = 0; i < bench::BENCH_TESTS.size(); ++i) {
+    if (w == bench::BENCH_TESTS[i].word) return static_cast<TestSet>(i);
+  }
   return std::nullopt;
 }
 
@@ -56,7 +66,7 @@ ParseResult Refuse(std::string why) {
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
          name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
-         name == "--io";
+         name == "--comment" || name == "--io";
 }
 
 }  // namespace
@@ -91,6 +101,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       o.json = true;
     } else if (name == "--list-drives") {
       o.listDrives = true;
+    } else if (name == "--report") {
+      o.report = true;
+    } else if (name == "--comment") {
+      o.comment = *value;
     } else if (name == "--test") {
       auto test = ParseTestSet(*value);
       if (!test) return Refuse("unknown test \"" + *value + "\"");
@@ -135,6 +149,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
+  if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   result.ok = true;
   return result;
 }
@@ -142,8 +157,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--io cached|direct] [--pass-ms MS] [--lang STEM] [--json]\n"
-         "               [--list-drives]\n"
+         "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
+         "               [--json | --report [--comment TEXT]] [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -165,6 +180,8 @@ std::string UsageText() {
          "  --lang STEM      language of the messages: a file STEM.lang of\n"
          "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
+         "  --report         print the result as the window's text report (Edit, Copy)\n"
+         "  --comment TEXT   the comment line of the report\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
          "                   test location, size), one per line\n"
          "  --help           print this text\n"
@@ -177,19 +194,7 @@ std::string UsageText() {
 }
 
 const char* TestSetWord(TestSet test) {
-  switch (test) {
-    case TestSet::All:
-      return "all";
-    case TestSet::Sequential:
-      return "seq";
-    case TestSet::Random512KB:
-      return "512k";
-    case TestSet::Random4KB:
-      return "4k";
-    case TestSet::Random4KB32QD:
-      return "4kqd32";
-  }
-  return "all";
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].word;
 }
 
 const char* DataModeWord(int32_t mode) {

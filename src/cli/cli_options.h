@@ -7,6 +7,7 @@
 
 namespace vqx::cli {
 
+// In the order of bench::BENCH_TESTS, whose entries they name.
 enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
 
 struct CliOptions {
@@ -21,6 +22,8 @@ struct CliOptions {
   std::string lang;  // non-empty: the stem of the language of the messages
   bool json = false;
   bool listDrives = false;
+  bool report = false;  // the result report in place of the table
+  std::string comment;  // the report's comment line
   bool help = false;
 };
 

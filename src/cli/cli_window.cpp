@@ -43,6 +43,12 @@ void CliWindow::ShowMessageBox(const std::string& text, const std::string&) {
   });
 }
 
+void CliWindow::ShowNotice(const std::string& text, const std::string&) {
+  queue_.Post([this, text] {
+    if (onNotice) onNotice(text);
+  });
+}
+
 void CliWindow::StartTimer(uint32_t timerId, uint32_t elapseMs, bench::TimerCallback callback) {
   timerId_ = timerId;
   timerCallback_ = callback;

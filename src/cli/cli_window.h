@@ -24,6 +24,7 @@ class CliWindow final : public bench::BenchWindow {
   // Handlers, run on the main thread in posting order.
   std::function<void(const bench::BenchMessage&)> onMessage;
   std::function<void(const std::string&)> onFailure;  // text of a failure box
+  std::function<void(const std::string&)> onNotice;   // text of a notice
   std::function<void()> onStopRequest;                // each Ctrl-C or SIGTERM
 
   void PostBenchMessage(bench::BenchMessage message) override;
@@ -32,6 +33,8 @@ class CliWindow final : public bench::BenchWindow {
   void KillTimer(uint32_t timerId) override;
   // Nobody is there to press OK: the text goes to onFailure and the call returns at once.
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
+  // A notice is no failure: it goes to onNotice and the run goes on.
+  void ShowNotice(const std::string& text, const std::string& caption) override;
 
   // False when the system gave no timer or queue: no run can be timed then.
   bool Ready() const { return timer_.Valid() && queue_.WakeFd() >= 0; }

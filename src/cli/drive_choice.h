@@ -18,13 +18,19 @@ std::optional<platform::Drive> DriveHoldingPath(const std::vector<platform::Driv
 
 // Hands out one folder for every drive letter: a run with --dir makes its own
 // folder there.
+// `listed` is the folder's file system when it was chosen, which the run
+// checks again before it writes.
 class FolderLocator final : public platform::DriveLocator {
  public:
-  explicit FolderLocator(std::string folder) : folder_(std::move(folder)) {}
+  explicit FolderLocator(std::string folder,
+                         std::optional<platform::FileSystemId> listed = std::nullopt)
+      : folder_(std::move(folder)), listed_(listed) {}
   std::optional<std::string> TestLocation(char) override { return folder_; }
+  std::optional<Location> Locate(char) override { return Location{folder_, listed_}; }
 
  private:
   std::string folder_;
+  std::optional<platform::FileSystemId> listed_;
 };
 
 // "1.5 GB", "512.0 MB" (binary units), or "?" when the size is unknown.

@@ -1,10 +1,14 @@
 #include "cli/headless_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
@@ -12,48 +16,97 @@
 #include "cli/message_texts.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/run_outcome.h"
 #include "platform/clock.h"
+#include "platform/console_output.h"
 #include "platform/console_signals.h"
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "sysinfo/os_name.h"
+#include "sysinfo/report.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::cli {
 namespace {
 
 constexpr const char* PROGRAM = "vqx-cli";
+// How long a second stop request gives the run to clean up before the process
+// ends without it.
+constexpr auto SECOND_STOP_GRACE = std::chrono::milliseconds(700);
+
+// Every line of a message starts with the program's name, the lines a
+// failure adds to say why included.
+std::string Prefixed(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (!out.empty()) out += '\n';
+    out += std::string(PROGRAM) + ": " + text.substr(start, end - start);
+    start = end + 1;
+  }
+  return out;
+}
 
 int Fail(const std::string& text) {
-  std::cerr << PROGRAM << ": " << text << '\n';
+  std::cerr << Prefixed(text) << '\n';
   return EXIT_FAILED;
 }
 
-platform::WorkerEntry EntryPoint(TestSet test) {
-  switch (test) {
-    case TestSet::Sequential:
-      return bench::BenchWorkerSequential;
-    case TestSet::Random512KB:
-      return bench::BenchWorkerRandom512KB;
-    case TestSet::Random4KB:
-      return bench::BenchWorkerRandom4KB;
-    case TestSet::Random4KB32QD:
-      return bench::BenchWorkerRandom4KB32QD;
-    case TestSet::All:
-      break;
+// Standard output is where the results go; when they cannot be written (a
+// full disk behind a redirection, a closed pipe) the run has failed.
+int PrintOut(const std::string& text) {
+  if (const platform::Status written = platform::WriteAll(1, text); !written) {
+    return Fail("the results could not be written\n" + written.error().message() +
+                ": standard output");
   }
-  return bench::BenchWorkerAll;
+  return EXIT_OK;
+}
+
+platform::WorkerEntry EntryPoint(TestSet test) {
+  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].entry;
+}
+
+// A second stop request: the pass is cut short so the run cleans up at once;
+// a run that still has not ended (its drive does not answer: a read or a
+// flush that never returns) is left, and the process ends saying what stays.
+void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
+  bench::CutRunShort(context);
+  const auto end = std::chrono::steady_clock::now() + SECOND_STOP_GRACE;
+  while (context.worker.load() != nullptr) {
+    if (std::chrono::steady_clock::now() >= end) {
+      progress.Clear();
+      const std::string left = bench::LeftBehindText();
+      if (!left.empty()) std::cerr << PROGRAM << ": " << left << '\n';
+      platform::EndProcessNow(EXIT_STOPPED);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The window's report of the run, as Linux text; a line break after its last
+// line (which has none without a comment) keeps the shell's prompt off it.
+std::string ReportText(const bench::BenchmarkContext& context, const CliOptions& options) {
+  sysinfo::ReportInputs inputs = sysinfo::ReportInputsOf(context);
+  inputs.testNumberText = std::to_string(options.passes);
+  inputs.comment = options.comment;
+  std::string text = sysinfo::WithLinuxLineEnds(sysinfo::ComposeReport(inputs));
+  if (text.back() != '\n') text += '\n';
+  return text;
 }
 
 int ListDrivesCommand() {
+  std::string lines;
   for (const platform::Drive& drive : platform::ListDrives()) {
     std::optional<uint64_t> total;
     if (auto space = platform::SystemFileService().QueryDiskSpace(drive.mountPoint)) {
       total = space->totalBytes;
     }
-    std::cout << DriveLine(drive, total) << '\n';
+    lines += DriveLine(drive, total) + '\n';
   }
-  return EXIT_OK;
+  return PrintOut(lines);
 }
 
 // Where a run goes: the letter given to the engine, the folder it makes its own
@@ -65,22 +118,33 @@ struct Target {
   platform::DriveLocator* locator = nullptr;
 };
 
-std::optional<std::string> RealFolder(const std::string& path) {
+// The folder without symlinks, or why it cannot hold a run.
+std::optional<std::string> RealFolder(const std::string& path, std::string* why = nullptr) {
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(path, error);
-  if (error || !std::filesystem::is_directory(real, error) || error) return std::nullopt;
-  return real.string();
+  if (!error && !std::filesystem::is_directory(real, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) return real.string();
+  if (why != nullptr) {
+    *why = (error == std::errc::no_such_file_or_directory
+                ? "the folder \"" + path + "\" does not exist"
+                : "the folder \"" + path + "\" cannot be used") +
+           "\n" + error.message() + ": " + path;
+  }
+  return std::nullopt;
 }
 
 // Returns an error text, or fills `target`.
 std::optional<std::string> ChooseTarget(const CliOptions& options, Target& target) {
   const std::vector<platform::Drive> drives = platform::ListDrives();
   if (!options.dir.empty()) {
-    auto folder = RealFolder(options.dir);
-    if (!folder) return "the folder \"" + options.dir + "\" does not exist";
+    std::string why;
+    auto folder = RealFolder(options.dir, &why);
+    if (!folder) return why;
     if (auto drive = DriveHoldingPath(drives, *folder)) target.letter = drive->letter;
     target.location = *folder;
-    target.ownLocator = std::make_unique<FolderLocator>(*folder);
+    target.ownLocator = std::make_unique<FolderLocator>(*folder, platform::FileSystemOf(*folder));
     target.locator = target.ownLocator.get();
     return std::nullopt;
   }
@@ -132,7 +196,8 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   context.testDataMode.store(options.dataMode);
   context.ioMode.store(options.ioMode);
   ApplyMessageTexts(
-      LoadMessageTexts(languagePath, EnglishLanguagePath(platform::ExecutableDir())), context);
+      LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
+      context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;
@@ -142,10 +207,12 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
       progress.Show(*message.status);
     }
   };
-  window.onFailure = [&](const std::string& text) { progress.Line(text); };
+  window.onFailure = [&](const std::string& text) { progress.Line(Prefixed(text)); };
+  window.onNotice = [&](const std::string& text) { progress.Line(Prefixed(text)); };
   window.onStopRequest = [&] {
-    // A second request changes nothing; one after the end of the run neither.
-    if (stopping || window.Done()) return;
+    // One after the end of the run changes nothing.
+    if (window.Done()) return;
+    if (stopping) return EndRunNow(context, progress);
     stopping = true;
     context.running.store(0);
     progress.Show("Stopping...");
@@ -169,8 +236,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   window.Run(context, &stops);
   progress.Clear();
 
-  if (stopping) return EXIT_STOPPED;
-  if (window.Failed()) return EXIT_FAILED;
+  const RunOutcome outcome =
+      OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
+  if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;
   summary.options = options;
@@ -181,9 +249,12 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
     summary.scores[i] = context.score[i].load();
     summary.shares[i] = context.driveShare.Get(i);
   }
-  std::cout << (options.json ? FormatJson(summary) : FormatTable(summary));
-  std::cout.flush();
-  return EXIT_OK;
+  sysinfo::ComposeOsName(summary.os);
+  const std::string out = options.report ? ReportText(context, options)
+                          : options.json ? FormatJson(summary)
+                                         : FormatTable(summary);
+  if (PrintOut(out) != EXIT_OK) return EXIT_FAILED;
+  return outcome.exitCode;
 }
 
 }  // namespace
@@ -191,17 +262,15 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
 int RunCommandLine(const std::vector<std::string>& args) {
   // First, before any thread exists, so that every thread inherits the mask.
   platform::StopSignals stops;
+  platform::IgnoreWriteFaultSignals();
   ParseResult parsed = ParseArguments(args);
   if (!parsed.ok) {
     std::cerr << PROGRAM << ": " << parsed.error << "\n\n" << UsageText();
     return EXIT_BAD_ARGUMENTS;
   }
-  if (parsed.options.help) {
-    std::cout << UsageText();
-    return EXIT_OK;
-  }
+  if (parsed.options.help) return PrintOut(UsageText());
   const CliLanguage language =
-      ChooseCliLanguage(LanguageFolder(platform::ExecutableDir()), parsed.options.lang,
+      ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
                         platform::UserDefaultLocaleId());
   if (!language.error.empty()) {
     std::cerr << PROGRAM << ": " << language.error << "\n\n" << UsageText();

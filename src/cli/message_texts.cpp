@@ -6,12 +6,12 @@
 
 namespace vqx::cli {
 
-std::string LanguageFolder(const std::string& exeDir) {
-  return exeDir + "/VqxResource/language/";
+std::string LanguageFolder(const std::string& resourceFolder) {
+  return resourceFolder + "/language/";
 }
 
-std::string EnglishLanguagePath(const std::string& exeDir) {
-  return i18n::LanguagePath(LanguageFolder(exeDir), i18n::DEFAULT_LANGUAGE);
+std::string EnglishLanguagePath(const std::string& resourceFolder) {
+  return i18n::LanguagePath(LanguageFolder(resourceFolder), i18n::DEFAULT_LANGUAGE);
 }
 
 CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requested,

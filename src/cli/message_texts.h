@@ -1,6 +1,6 @@
 #pragma once
 // The failure texts of a run, from the section "Message" of the chosen
-// language file beside the executable, with English behind it.
+// language file in the resource folder, with English behind it.
 
 #include <cstdint>
 #include <string>
@@ -18,10 +18,10 @@ struct MessageTexts {
   std::string directIoError;
 };
 
-// "<exeDir>/VqxResource/language/" (with the trailing separator).
-std::string LanguageFolder(const std::string& exeDir);
-// "<exeDir>/VqxResource/language/English.lang".
-std::string EnglishLanguagePath(const std::string& exeDir);
+// "<resource folder>/language/" (with the trailing separator).
+std::string LanguageFolder(const std::string& resourceFolder);
+// "<resource folder>/language/English.lang".
+std::string EnglishLanguagePath(const std::string& resourceFolder);
 
 // The language of the messages: `requested` (a stem given with --lang) when a
 // file of that stem is listed, else the window's start-up choice by locale

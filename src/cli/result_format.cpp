@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_tests.h"
 #include "bench/benchmark_context.h"
 #include "bench/io_mode.h"
 
@@ -47,19 +48,10 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
-bool IsFourKB(int index) {
-  return index >= 4;
+// The 4 KB tests also show I/O operations per second.
+bool ShowsIops(const bench::BenchTest& test) {
+  return test.blockBytes == 4096;
 }
-
-struct Row {
-  const char* title;
-  int readIndex;
-  TestSet test;
-};
-constexpr std::array<Row, 4> ROWS = {{{"Sequential 1MiB", 0, TestSet::Sequential},
-                                      {"Random 512KB", 2, TestSet::Random512KB},
-                                      {"Random 4KB QD1", 4, TestSet::Random4KB},
-                                      {"Random 4KB QD32", 6, TestSet::Random4KB32QD}}};
 
 std::string Pad(std::string text, std::size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -137,15 +129,21 @@ std::string FormatJson(const RunSummary& s) {
   out += ",\"drive\":" + JsonString(s.driveLetter ? std::string(1, s.driveLetter) : "");
   out += ",\"location\":" + JsonString(s.location);
   out += ",\"capacity\":" + JsonString(s.capacity);
+  out += ",\"os\":" + JsonString(s.os);
   out += ",\"scores\":{";
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     if (i) out += ',';
     out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(s.scores[i], 3);
   }
   out += "},\"iops\":{";
-  for (int i = 4; i < bench::SCORE_COUNT; ++i) {
-    if (i > 4) out += ',';
-    out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(Iops4KB(s.scores[i]), 1);
+  bool first = true;
+  for (const bench::BenchTest& test : bench::BENCH_TESTS) {
+    if (!ShowsIops(test)) continue;
+    for (int i = test.firstSlot; i <= test.firstSlot + 1; ++i) {
+      if (!first) out += ',';
+      first = false;
+      out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(Iops4KB(s.scores[i]), 1);
+    }
   }
   // Per result: what the test moved, what reached the drive, and the share
   // in per cent; null where the counters cannot tell.
@@ -175,13 +173,15 @@ std::string FormatTable(const RunSummary& s) {
   out += Pad("Test", 17, false) + Pad("Read MB/s", 12, true) + Pad("Write MB/s", 12, true) +
          Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true) + Pad("Read drive %", 14, true) +
          Pad("Write drive %", 15, true) + "\n";
-  for (const Row& row : ROWS) {
-    if (o.test != TestSet::All && o.test != row.test) continue;
-    const double read = s.scores[row.readIndex];
-    const double write = s.scores[row.readIndex + 1];
+  const bench::BenchTest& chosen = bench::BENCH_TESTS[static_cast<std::size_t>(o.test)];
+  for (const bench::BenchTest& row : bench::BENCH_TESTS) {
+    if (row.firstSlot < 0) continue;  // "All" is no row of its own
+    if (chosen.firstSlot >= 0 && &chosen != &row) continue;
+    const double read = s.scores[row.firstSlot];
+    const double write = s.scores[row.firstSlot + 1];
     std::string line = Pad(row.title, 17, false) + Pad(Number(read, 3), 12, true) +
                        Pad(Number(write, 3), 12, true);
-    if (IsFourKB(row.readIndex)) {
+    if (ShowsIops(row)) {
       line += Pad(Number(Iops4KB(read), 1), 12, true) + Pad(Number(Iops4KB(write), 1), 12, true);
     } else {
       line += std::string(24, ' ');
@@ -190,7 +190,7 @@ std::string FormatTable(const RunSummary& s) {
       const std::string text = bench::SharePercentText(s.shares[static_cast<std::size_t>(index)]);
       return text.empty() ? std::string("-") : text;
     };
-    line += Pad(share(row.readIndex), 14, true) + Pad(share(row.readIndex + 1), 15, true);
+    line += Pad(share(row.firstSlot), 14, true) + Pad(share(row.firstSlot + 1), 15, true);
     out += line + "\n";
   }
   return out;

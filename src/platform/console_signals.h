@@ -1,14 +1,17 @@
 #pragma once
 // What a terminal program needs of its console: the stop requests of Ctrl-C
-// (SIGINT) and SIGTERM as a readable descriptor, and whether a stream is a terminal.
+// (SIGINT), SIGTERM and the other signals that would end it halfway (SIGHUP
+// of a dropped session, SIGQUIT, SIGUSR1/2) as a readable descriptor, and
+// whether a stream is a terminal.
 
 namespace vqx::platform {
 
 class StopSignals {
  public:
-  // Blocks SIGINT and SIGTERM in the calling thread and receives them through a
-  // descriptor instead. Create it before starting any thread, so that every
-  // later thread inherits the blocked mask and no handler ever runs.
+  // Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2 in the
+  // calling thread and receives them through a descriptor instead. Create it
+  // before starting any thread, so that every later thread inherits the
+  // blocked mask and no handler ever runs.
   StopSignals();
   // Closes the descriptor. The signals stay blocked: a request that arrives
   // late is dropped rather than ending the process halfway through its exit.
@@ -28,5 +31,11 @@ class StopSignals {
 
 // 0 standard input, 1 standard output, 2 standard error.
 bool IsTerminal(int fd);
+
+// Ignores SIGPIPE and SIGXFSZ for the whole process: a write to a closed pipe
+// (`vqx-cli ... | head -1`) then fails with EPIPE and a write past the file
+// size limit (`ulimit -f`) with EFBIG, each a failure of that one write
+// instead of the end of the process with its test file left behind.
+void IgnoreWriteFaultSignals();
 
 }  // namespace vqx::platform

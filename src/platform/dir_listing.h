@@ -21,4 +21,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder);
 // for reading.
 bool IsReadableFile(const std::string& path);
 
+// Whether `path` names a folder (after symlinks).
+bool IsFolder(const std::string& path);
+
 }  // namespace vqx::platform

@@ -109,7 +109,8 @@ class HtmlWindow {
   // Points the document's first style sheet at `href`; `done` runs later on the
   // window's thread with true when the page had a first style sheet and took it.
   virtual void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done) = 0;
-  // Page zoom in per cent.
+  // Page zoom in per cent of screen pixels per CSS pixel (platform/page_zoom.h):
+  // the desktop's scale for the window until a zoom is set.
   virtual int ZoomPercent() const = 0;
   virtual void SetZoomPercent(int percent) = 0;
 
@@ -123,7 +124,8 @@ class HtmlWindow {
   virtual void Center() = 0;
   // Metrics for sizing: the HTML view's size; the window size that gives a
   // client size with a one-line menu bar; the height of one menu-bar line; and
-  // a resize that keeps the position and raises the window.
+  // a resize that keeps the position and raises the window. All in screen
+  // pixels, the unit of the page's zoom.
   virtual Size ClientSize() const = 0;
   virtual Size WindowSizeForClient(Size client) const = 0;
   virtual int MenuBarLineHeight() const = 0;
@@ -136,6 +138,12 @@ class HtmlWindow {
   virtual void Destroy() = 0;
   // Opens a web or mail link in the user's own browser or mail program.
   virtual void OpenExternal(const std::string& uri) = 0;
+  // Puts UTF-8 text on the desktop's clipboard, kept for a clipboard manager
+  // to take over when the program ends. False when it could not be put there.
+  virtual bool CopyToClipboard(const std::string& utf8) = 0;
+  // Whether the page may scroll (a document to read); the program's own
+  // pages fit their window and never scroll. Takes effect with the next Navigate.
+  virtual void SetPageScrolls(bool scrolls) = 0;
 
   // --- Any thread ---
   // Runs `task` on the window's thread; tasks run in posting order.

@@ -3,16 +3,10 @@
 #include "platform/config_dir.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
+#include "sysinfo/resource_paths.h"
 
 namespace vqx::sysinfo {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -43,11 +37,14 @@ std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
   return home + "/" + SETTINGS_CONFIG_FOLDER + "/" + FileNameOf(beside);
 }
 
+bool SystemSettingsBeside() {
+  return platform::IsWritableDir(platform::ExecutableDir()) && !SystemRunsInstalled();
+}
+
 std::string SystemSettingsPath() {
   const std::string exePath = platform::ExecutablePath();
   if (exePath.empty()) return {};
-  return ChooseSettingsPath(exePath, platform::IsWritableDir(FolderOf(exePath)),
-                            platform::UserConfigHome());
+  return ChooseSettingsPath(exePath, SystemSettingsBeside(), platform::UserConfigHome());
 }
 
 int32_t ReadSettingInt(const std::string& path, const char* key, int32_t fallback) {

@@ -31,6 +31,11 @@ std::string SettingsFileBeside(const std::string& exePath);
 std::string ChooseSettingsPath(const std::string& exePath, bool exeDirWritable,
                                const std::string& configHome);
 
+// Whether this process keeps its settings beside its executable: a build or
+// an unpacked copy in a folder the user may write to. An installed program
+// never writes into its prefix's bin folder, not even when run as root.
+bool SystemSettingsBeside();
+
 // The settings path of this process, from the platform's view of it.
 std::string SystemSettingsPath();
 

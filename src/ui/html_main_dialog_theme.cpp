@@ -1,20 +1,53 @@
 // Themes: the start-up choice, the Theme menu's listing and ApplyTheme.
 
+#include "i18n/theme_listing.h"
 #include "platform/file_uri.h"
-#include "platform/ini_file.h"
+#include "sysinfo/settings.h"
+#include "sysinfo/version.h"
 #include "ui/html_main_dialog.h"
 
 namespace vqx::ui {
 
-void CDHtmlMainDialog::ChooseThemeAtStart() { currentTheme = "default"; }
+void CDHtmlMainDialog::ChooseThemeAtStart() {
+  currentTheme.clear();
+  if (sysinfo::PrefersClassicTheme()) {
+    currentTheme =
+        sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::CLASSIC_THEME);
+  }
+  // Also when the setting is there but empty; the listing settles whether the
+  // named theme exists.
+  if (currentTheme.empty()) {
+    currentTheme =
+        sysinfo::ReadSettingString(settingsPath, sysinfo::KEY_THEME, i18n::DEFAULT_THEME);
+  }
+}
 
-void CDHtmlMainDialog::ListThemes() {}
+void CDHtmlMainDialog::ListThemes() {
+  Menu* bar = GetMenu();
+  Menu* popup = bar ? bar->SubMenuAt(themeMenuPos) : nullptr;
+  themeNames = i18n::ListThemeNames(themeFolder, MAX_THEMES);
+  const auto count = static_cast<uint32_t>(themeNames.size());
+  if (popup) {
+    for (uint32_t i = 0; i < count; ++i) {
+      popup->AppendItem(themeNames[i], THEME_COMMAND_BASE + i);
+      popup->ItemAt(static_cast<int>(popup->Count()) - 1)->radio = true;
+    }
+  }
+  const i18n::ThemeMark mark = i18n::ChooseThemeMark(themeNames, currentTheme);
+  currentTheme = mark.current;
+  if (popup) {
+    // With no item to mark, a command outside the range clears every mark.
+    const uint32_t marked =
+        mark.marked ? THEME_COMMAND_BASE + static_cast<uint32_t>(*mark.marked) : 0;
+    popup->CheckRadioByCommand(THEME_COMMAND_BASE, THEME_COMMAND_BASE + count, marked);
+  }
+}
 
 void CDHtmlMainDialog::ApplyTheme(std::string name) {
-  const std::string sheet = themeFolder + "/" + name + "/Main.css";
+  const std::string sheet = i18n::ThemeStyleSheetPath(themeFolder, name);
   SetFirstStyleSheetHref(platform::FileUriFromPath(sheet),
                          [settings = settingsPath, name](bool taken) {
-                           if (taken) platform::WriteIniString(settings, "Setting", "Theme", name);
+                           if (taken) sysinfo::WriteSetting(settings, sysinfo::KEY_THEME, name);
                          });
 }
 

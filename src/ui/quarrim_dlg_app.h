@@ -1,6 +1,7 @@
 #pragma once
 // What the main window takes from the application object: the paths that
-// start-up composes beside the executable and the restart code.
+// start-up composes (beside the executable, or in the installed layout) and
+// the restart code.
 
 #include <cstdint>
 #include <string>
@@ -10,14 +11,17 @@ namespace vqx::ui {
 // The main window's result that makes the application start itself anew.
 inline constexpr int RESTART_CODE = 5963;
 
+// The resource folder is <exe folder>/VqxResource, or for an installed program
+// <prefix>/share/veskquarrim/VqxResource (sysinfo/resource_paths.h).
 struct ApplicationPaths {
-  std::string mainPagePath;   // <exe folder>/VqxResource/dialog/Main.html
-  std::string aboutPagePath;  // <exe folder>/VqxResource/dialog/About.html
-  std::string themeFolder;    // <exe folder>/VqxResource/theme/ (trailing slash)
-  std::string langFolder;     // <exe folder>/VqxResource/language/ (trailing slash)
+  std::string mainPagePath;   // <resource folder>/dialog/Main.html
+  std::string aboutPagePath;  // <resource folder>/dialog/About.html
+  std::string themeFolder;    // <resource folder>/theme/ (trailing slash)
+  std::string langFolder;     // <resource folder>/language/ (trailing slash)
   int32_t themeMenuPos = 0;   // 2 after start-up
   int32_t langMenuPos = 0;    // 4 after start-up
   std::string exeDir;         // <exe folder>/ (trailing slash)
+  std::string manualDir;      // the manuals: <exe folder>/ or the installed folder (trailing slash)
   std::string settingsPath;   // the settings file
   std::string appTitle;       // the executable's base name: the caption of message boxes
 };

@@ -57,9 +57,13 @@ std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) {
   return platform::SystemFileService().QueryDiskSpace(path);
 }
 
-bool OpenDocument(const std::string& path) {
-  if (Opener()) return Opener()(path);
-  return platform::OpenWithDefaultProgram(path);
+bool OpenDocument(const std::string& path, std::function<void(bool opened)> finished) {
+  if (Opener()) {
+    const bool opened = Opener()(path);
+    if (opened && finished) finished(true);
+    return opened;
+  }
+  return platform::OpenWithDefaultProgram(path, std::move(finished));
 }
 
 void ListedDriveLocator::SetTable(std::vector<platform::Drive> table) {
@@ -68,11 +72,17 @@ void ListedDriveLocator::SetTable(std::vector<platform::Drive> table) {
 }
 
 std::optional<std::string> ListedDriveLocator::TestLocation(char letter) {
+  auto location = Locate(letter);
+  if (!location) return std::nullopt;
+  return location->folder;
+}
+
+std::optional<platform::DriveLocator::Location> ListedDriveLocator::Locate(char letter) {
   std::lock_guard lock(mutex_);
   for (const platform::Drive& drive : table_) {
     if (drive.letter == letter) {
       if (drive.testLocation.empty()) return std::nullopt;
-      return drive.testLocation;
+      return Location{drive.testLocation, drive.testLocationId};
     }
   }
   return std::nullopt;

@@ -6,8 +6,9 @@
 #include "platform/ini_file.h"
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
+#include "ui/manual_window.h"
 #include "ui/quarrim_dlg.h"
-#include "ui/run_services.h"
+#include "ui/quarrim_dlg_app.h"
 
 namespace vqx::ui {
 namespace {
@@ -38,12 +39,11 @@ void CQuarrimDlg::OnTestModeAllFF() {
 }
 
 void CQuarrimDlg::OnHelp() {
-  // The manuals are HTML files beside the program, opened by the desktop's
-  // default program for them.
-  const char* manual = platform::UserDefaultLocaleId() == platform::LOCALE_ID_JAPANESE
-                           ? "manual-ja.html"
-                           : "manual-en.html";
-  OpenDocument(exeDir + manual);
+  // The manuals are HTML files in the manuals' folder (beside the program, or
+  // the installed one), opened by the desktop's default program for them, or
+  // else by a window of the program's own.
+  OpenManual(*this,
+             ManualPathFor(CurrentApplicationPaths().manualDir, platform::UserDefaultLocaleId()));
 }
 
 void CQuarrimDlg::OnExit() {

@@ -16,6 +16,7 @@ class FakeStartup final : public StartupServices {
  public:
   std::string exePath = "/opt/vqx/bin/vqx";
   std::set<std::string> missing;  // files that cannot be opened
+  std::set<std::string> folders;  // folders that exist (none: the paths beside the executable)
   std::vector<std::string> opened;
   int browserVersion = 1100;
   int windowResult = 2;
@@ -29,6 +30,7 @@ class FakeStartup final : public StartupServices {
     opened.push_back(path);
     return missing.count(path) == 0;
   }
+  bool IsFolder(const std::string& path) override { return folders.count(path) != 0; }
   std::string SettingsPathFor(const std::string& exe) override { return exe + ".ini"; }
   void ShowMessage(const std::string& text, const std::string& caption) override {
     messages.push_back(text);
@@ -59,6 +61,7 @@ TEST(QuarrimApp, ComposesThePathsBesideTheExecutable) {
   EXPECT_EQ(app.themeFolder, kDir + "/VqxResource/theme/");
   EXPECT_EQ(app.langFolder, kDir + "/VqxResource/language/");
   EXPECT_EQ(app.exeDir, kDir + "/");
+  EXPECT_EQ(app.manualDir, kDir + "/");
   EXPECT_EQ(app.themeMenuPos, 2);
   EXPECT_EQ(app.langMenuPos, 4);
   EXPECT_EQ(app.settingsPath, "/opt/vqx/bin/vqx.ini");
@@ -108,6 +111,51 @@ TEST(QuarrimApp, MissingResourceFileGivesItsMessageAndNoWindow) {
       EXPECT_EQ(system.windowsRun, 0) << c.message;
     }
   }
+}
+
+TEST(QuarrimApp, AnInstalledProgramFindsItsResourcesAndManualsUnderShare) {
+  const std::string res = "/usr/share/veskquarrim/VqxResource";
+  const std::string page = res + "/dialog/Main.html";
+  const std::string css = res + "/theme/default/Main.css";
+  const std::string lang = res + "/language/English.lang";
+  CQuarrimApp app;
+  FakeStartup system;
+  system.exePath = "/usr/bin/vqx";
+  system.folders = {res};
+  app.InitInstance(system);
+  EXPECT_EQ(app.mainPagePath, page);
+  EXPECT_EQ(app.aboutPagePath, res + "/dialog/About.html");
+  EXPECT_EQ(app.themeFolder, res + "/theme/");
+  EXPECT_EQ(app.langFolder, res + "/language/");
+  EXPECT_EQ(app.manualDir, "/usr/share/veskquarrim/manual/");
+  EXPECT_EQ(app.exeDir, "/usr/bin/");
+  EXPECT_EQ(system.opened, (std::vector<std::string>{page, css, lang}));
+  EXPECT_EQ(system.windowsRun, 1);
+
+  // The checks and their messages are those of a folder beside the executable.
+  for (const auto& [missing, message] :
+       {std::pair{page, "Not Found \"Main.html\"."},
+        std::pair{css, "Not Found \"VqxResource\\theme\\default\\Main.css\"."},
+        std::pair{lang, "Not Found \"VqxResource\\language\\English.lang\"."}}) {
+    CQuarrimApp other;
+    FakeStartup installed;
+    installed.exePath = "/usr/bin/vqx";
+    installed.folders = {res};
+    installed.missing = {missing};
+    other.InitInstance(installed);
+    EXPECT_EQ(installed.messages, std::vector<std::string>{message});
+    EXPECT_EQ(installed.windowsRun, 0) << missing;
+  }
+}
+
+TEST(QuarrimApp, AResourceFolderBesideTheExecutableWinsOverTheInstalledOne) {
+  CQuarrimApp app;
+  FakeStartup system;
+  system.exePath = "/usr/bin/vqx";
+  system.folders = {"/usr/bin/VqxResource", "/usr/share/veskquarrim/VqxResource"};
+  app.InitInstance(system);
+  EXPECT_EQ(app.mainPagePath, "/usr/bin/VqxResource/dialog/Main.html");
+  EXPECT_EQ(app.manualDir, "/usr/bin/");
 }
 
 TEST(QuarrimApp, EngineOlderThanTheMinimumIsRefused) {

@@ -103,13 +103,14 @@ TEST_F(IoModeTest, TheDirectPreparationIsFlushedSoThatReadsFindItOnTheDrive) {
 }
 
 TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
+  // The second line says why, with the run's folder, like every failure's cause.
   const struct {
     platform::DirectIoSupport answer;
-    const char* text;
+    const char* why;
   } cases[] = {
-      {{false, EINVAL, 0, false}, "no direct (Invalid argument)"},
-      {{false, EINVAL, 0, true}, "no direct (the file system keeps its files in memory)"},
-      {{false, 0, 8192, false}, "no direct (it transfers blocks of 8192 bytes)"},
+      {{false, EINVAL, 0, false}, "Invalid argument"},
+      {{false, EINVAL, 0, true}, "The file system keeps its files in memory"},
+      {{false, 0, 8192, false}, "Direct transfers must be multiples of 8192 bytes"},
   };
   for (const auto& c : cases) {
     files.opens.clear();
@@ -120,9 +121,11 @@ TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
     context.running.store(1);
     context.ioMode.store(IO_MODE_DIRECT);
     BenchWorkerAll(&context);
-    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
     ASSERT_EQ(files.directIoChecks.size(), 1u);
-    EXPECT_EQ(files.directIoChecks[0].rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u);
+    const std::string& folder = files.directIoChecks[0];
+    EXPECT_EQ(folder.rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u);
+    EXPECT_EQ(window.boxTexts,
+              std::vector<std::string>{"no direct\n" + std::string(c.why) + ": " + folder});
     EXPECT_EQ(files.opens.size(), 1u) << "only the probe: no test file is written";
     for (const auto& score : context.score) EXPECT_EQ(score.load(), -1.0);
     ExpectNothingLeft();

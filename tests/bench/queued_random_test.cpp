@@ -47,6 +47,7 @@ TEST_F(QueuedTest, KeepsThirtyTwoInFlightAndDrainsBeforeAPassEnds) {
       EXPECT_EQ(pass.completedOk, pass.submitted) << fireAfter;
       EXPECT_EQ(pass.inFlightAtClose, 0u) << fireAfter;
       EXPECT_EQ(pass.maxInFlight, 32u);
+      EXPECT_EQ(pass.reusedInFlight, 0u) << "a record reused while its request was in flight";
       ASSERT_FALSE(pass.inFlightAtWait.empty());
       EXPECT_EQ(pass.inFlightAtWait.front(), 32u);
       // While the timer runs, every wait finds the queue full.
@@ -130,7 +131,7 @@ TEST_F(QueuedTest, FailuresShowTheDirectionsText) {
     c.arrange(files);
     FireAfterTransfers({200});
     RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text}) << c.name;
     EXPECT_EQ(context.score[6].load() > 0.0, c.readScored) << c.name;
     EXPECT_EQ(context.score[7].load(), -1.0) << c.name;
     for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed) << c.name;
@@ -157,13 +158,85 @@ TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
   files.fail.refuseSubmits = true;
   FireAfterTransfers({100});
   RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   std::vector<std::string> waits;
   for (const auto& entry : files.journal) {
     if (entry.rfind("wait", 0) == 0) waits.push_back(entry);
   }
   EXPECT_EQ(waits, std::vector<std::string>{"wait 1000"});
   EXPECT_EQ(context.score[6].load(), -1.0);
+  ExpectRunEnded();
+  ExpectNothingLeft();
+}
+
+// The test file as the fake holds it.
+testing::FakeNode& TestFileNode(testing::FakeFileService& files) {
+  for (auto& [path, node] : files.files) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) return node;
+  }
+  throw std::runtime_error("no test file");
+}
+
+TEST_F(QueuedTest, FileCutShortFromOutsideFailsTheDirection) {
+  for (const uint64_t cutTo : {uint64_t{0}, 8 * MiB}) {
+    files.fail = {};
+    files.opens.clear();
+    window.boxTexts.clear();
+    window.messages.clear();
+    context.running.store(1);
+    passesStarted = 0;
+    FireAfterTransfers({100});
+    onPassTransfer = [&](int pass, int transfers) {
+      if (pass == 1 && transfers == 10) TestFileNode(files).size = cutTo;
+    };
+    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    onPassTransfer = nullptr;
+    EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"}) << cutTo;
+    ExpectRunEnded();
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(QueuedTest, ShortTransferIsFinishedBeforeItCounts) {
+  for (const int shortOne : {150, 420}) {  // a read pass, a write pass
+    files.fail = {};
+    files.calls = {};
+    files.opens.clear();
+    files.transfers.clear();
+    context.running.store(1);
+    files.fail.asyncShortCompletion = shortOne;
+    FireAfterTransfers({100});
+    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    EXPECT_TRUE(window.boxTexts.empty());
+    const auto queued = QueuedFiles(files);
+    ASSERT_EQ(queued.size(), 4u);
+    const std::size_t firstQueued = files.opens.size() - 4;
+    for (std::size_t pass : {1u, 3u}) {
+      uint64_t bytes = 0;
+      for (const auto& t : files.transfers) {
+        if (t.file == firstQueued + pass) bytes += t.bytes;
+      }
+      EXPECT_EQ(bytes % 4096, 0u) << shortOne << " pass " << pass;
+      const double score = (pass == 1 ? context.score[6] : context.score[7]).load();
+      EXPECT_DOUBLE_EQ(score, static_cast<double>(bytes) / 1000.0 / 6000.0) << shortOne;
+    }
+    const bool sawShort = std::any_of(files.transfers.begin(), files.transfers.end(), [](auto& t) {
+      return t.async && t.bytes == testing::FAKE_SHORT_BYTES;
+    });
+    EXPECT_TRUE(sawShort);
+  }
+}
+
+TEST_F(QueuedTest, StopRequestEndsAPassWhoseRequestsNeverReturn) {
+  files.fail.asyncStuckAfter = 150;  // in the first scored read pass
+  FireAfterTransfers({100});
+  onPassTransfer = [this](int pass, int transfers) {
+    if (pass == 1 && transfers == 5) context.running.store(0);
+  };
+  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  EXPECT_TRUE(window.boxTexts.empty());
+  EXPECT_EQ(context.score[6].load(), -1.0);  // nothing to score
+  EXPECT_EQ(QueuedFiles(files).size(), 2u);  // no write direction
   ExpectRunEnded();
   ExpectNothingLeft();
 }

@@ -139,7 +139,7 @@ TEST_F(RandomTestCase, FailuresShowTheDirectionsText) {
     files.fail.write = c.failWrite;
     files.fail.seek = c.failSeek;
     RunPrepared([this] { RandomTest(context, 512, context.score[2], context.score[3]); });
-    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text}) << c.name;
     const auto box =
         std::find(files.journal.begin(), files.journal.end(), std::string("box ") + c.text);
     ASSERT_NE(box, files.journal.end());

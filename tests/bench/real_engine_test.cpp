@@ -70,34 +70,66 @@ class OneFolderLocator final : public platform::DriveLocator {
 // The system's file service, noting which backend each queued file got.
 class BackendNotingFiles final : public platform::FileService {
  public:
-  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
-                                       platform::AccessHint hint, platform::IoMode io) override {
-    return real_.Open(path, mode, hint, io);
+  platform::Opened<platform::TestFolder> CreateTestFolder(
+      const std::string& location, const std::string& name,
+      const std::optional<platform::FileSystemId>& listed) override {
+    auto folder = real_.CreateTestFolder(location, name, listed);
+    if (!folder) return folder;
+    return platform::Opened<platform::TestFolder>(
+        std::make_unique<NotingFolder>(folder.Take(), backends));
+  }
+  std::vector<std::string> RemoveLeftoverFolders(
+      const std::string& location, const std::function<bool(std::string_view)>& isFolderName,
+      const std::function<bool(std::string_view)>& isFileName) override {
+    return real_.RemoveLeftoverFolders(location, isFolderName, isFileName);
   }
   std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
                                                  platform::IoMode io) override {
-    auto file = real_.OpenAsync(path, io);
-    if (file) backends.insert(platform::linux_detail::AsyncBackendName(*file));
-    return file;
+    return real_.OpenAsync(path, io);
   }
-  platform::CreateDirResult CreateDirectory(const std::string& path) override {
-    return real_.CreateDirectory(path);
+  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
+                                          uint32_t transferBytes) override {
+    return real_.CheckDirectIo(folder, transferBytes);
   }
-  bool RemoveDirectory(const std::string& path) override { return real_.RemoveDirectory(path); }
-  bool DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override {
     return real_.QueryDiskSpace(path);
   }
   void* AllocateBuffer(std::size_t bytes) override { return real_.AllocateBuffer(bytes); }
   void FreeBuffer(void* buffer, std::size_t bytes) override { real_.FreeBuffer(buffer, bytes); }
-  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
-                                          uint32_t transferBytes) override {
-    return real_.CheckDirectIo(folder, transferBytes);
-  }
 
   std::set<std::string> backends;
 
  private:
+  class NotingFolder final : public platform::TestFolder {
+   public:
+    NotingFolder(std::unique_ptr<platform::TestFolder> real, std::set<std::string>& backends)
+        : real_(std::move(real)), backends_(backends) {}
+    const std::string& Path() const override { return real_->Path(); }
+    const std::string& FilePath() const override { return real_->FilePath(); }
+    platform::Opened<platform::File> CreateFile(const std::string& name, platform::AccessHint hint,
+                                                platform::IoMode io) override {
+      return real_->CreateFile(name, hint, io);
+    }
+    platform::Opened<platform::File> Reopen(platform::AccessHint hint,
+                                            platform::IoMode io) override {
+      return real_->Reopen(hint, io);
+    }
+    platform::Opened<platform::AsyncFile> ReopenAsync(platform::IoMode io) override {
+      auto file = real_->ReopenAsync(io);
+      if (file) backends_.insert(platform::linux_detail::AsyncBackendName(*file));
+      return file;
+    }
+    platform::Status DeleteFile() override { return real_->DeleteFile(); }
+    platform::Status Remove() override { return real_->Remove(); }
+    platform::Status QueryDiskSpace(platform::DiskSpace& space) override {
+      return real_->QueryDiskSpace(space);
+    }
+
+   private:
+    std::unique_ptr<platform::TestFolder> real_;
+    std::set<std::string>& backends_;
+  };
+
   platform::FileService& real_ = platform::SystemFileService();
 };
 
@@ -226,7 +258,8 @@ TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
   context.running.store(1);
   BenchWorkerSequential(&context);
   fs::permissions(folder_, fs::perms::owner_all);
-  EXPECT_EQ(window.boxes, std::vector<std::string>{"create error"});
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].substr(0, window.boxes[0].find('\n')), "create error");
   EXPECT_EQ(Listing(folder_), before);
   EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
 }
@@ -328,8 +361,13 @@ TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
   BenchWorkerAll(&context);
   window.Join();
   SetEngineServices(EngineServices{});
-  EXPECT_EQ(window.boxes, std::vector<std::string>{"This drive does not support direct I/O. (the "
-                                                   "file system keeps its files in memory)"});
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].rfind("This drive does not support direct I/O.\n"
+                                  "The file system keeps its files in memory: " +
+                                      std::string(pattern) + "/VeskQuarrim",
+                                  0),
+            0u)
+      << window.boxes[0];
   EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
   EXPECT_EQ(rmdir(pattern), 0) << "the run left something in the folder";
 }

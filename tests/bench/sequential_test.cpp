@@ -96,7 +96,7 @@ TEST_F(SequentialTestCase, StopDuringTheWarmUpLetsTheFirstScoredPassFinish) {
 TEST_F(SequentialTestCase, ReadFailureClosesTheFileBeforeTheMessage) {
   files.fail.read = 30;
   RunPrepared([this] { SequentialTest(context); });
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   const auto box = std::find(files.journal.begin(), files.journal.end(), "box read error");
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 1), "close");
@@ -111,7 +111,7 @@ TEST_F(SequentialTestCase, WriteFailureFlushesAndClosesBeforeTheMessage) {
   // The probe and 100 pre-written blocks come first; then fail in write pass 1.
   files.fail.write = 1 + 100 + 100 + 50;
   RunPrepared([this] { SequentialTest(context); });
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"write error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"write error"});
   const auto box = std::find(files.journal.begin(), files.journal.end(), "box write error");
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 2), "flush");
@@ -125,7 +125,7 @@ TEST_F(SequentialTestCase, WriteFailureFlushesAndClosesBeforeTheMessage) {
 TEST_F(SequentialTestCase, FailedFlushAtTheEndOfAWritePassIsAWriteError) {
   files.fail.flush = 1;
   RunPrepared([this] { SequentialTest(context); });
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"write error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"write error"});
   EXPECT_EQ(window.StatusTexts().back(), "Preparing... Sequential Write");
   ExpectRunEnded();
   ExpectNothingLeft();

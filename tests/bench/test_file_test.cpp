@@ -118,7 +118,7 @@ TEST_F(PrepareTest, GivesUpAfterABoundedNumberOfTakenNames) {
   }
   const auto planted = files.EntriesBelow(LOCATION);
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"create error"});
   EXPECT_EQ(files.EntriesBelow(LOCATION), planted);
   ExpectRunEnded();
 }
@@ -129,7 +129,9 @@ TEST_F(PrepareTest, FilePlantedInTheNewFolderIsNeitherOpenedNorRemoved) {
     files.files[folder + "/VeskQuarrim00001000.tmp"] = FakeNode{0, {}, true};
   };
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"create error"});
+  // The run says which of its paths it could not remove.
+  EXPECT_EQ(window.BoxFirstLines(),
+            (std::vector<std::string>{"create error", "The test folder could not be removed."}));
   EXPECT_EQ(files.files.count("/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"), 1u);
   EXPECT_TRUE(files.opens.empty());
   ExpectRunEnded();
@@ -197,7 +199,7 @@ TEST_P(RunFailureTest, ShowsItsTextAndLeavesNothingBehind) {
   c.arrange(*this, files, context);
   context.score[0].store(0.0);
   BenchWorkerSequential(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text});
   EXPECT_EQ(window.boxCaptions, std::vector<std::string>{"vqx"});
   EXPECT_EQ(context.score[0].load(), 0.0);
   ExpectRunEnded();
@@ -250,6 +252,188 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ReadFailsInFirstTest", [](T&, F& f, C&) { f.fail.read = 1; },
                                   "read error", false}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+// Each failure says why beside its text: the system's reason and the path.
+TEST_F(EngineTest, FailuresAddTheReasonAndThePath) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FakeFileService&)> arrange;
+    const char* text;
+  };
+  const std::string file = "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp";
+  const Case cases[] = {
+      {"folder refused",
+       [](auto& f) {
+         f.fail.createDir = 1;
+         f.fail.error = EACCES;
+       },
+       "create error\nPermission denied: /mnt/c"},
+      {"probe refused",
+       [](auto& f) {
+         f.fail.open = 1;
+         f.fail.error = EROFS;
+       },
+       "create error\nRead-only file system: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
+      {"full",
+       [](auto& f) {
+         f.fail.write = 30;
+         f.fail.error = ENOSPC;
+       },
+       "write error\nNo space left on device: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
+      {"file size limit",
+       [](auto& f) {
+         f.fail.write = 1;
+         f.fail.error = EFBIG;
+       },
+       "write error\nFile too large: /mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
+      {"space unknown",
+       [](auto& f) {
+         f.fail.diskSpace = 2;
+         f.fail.error = EIO;
+       },
+       "capacity error\nInput/output error: /mnt/c/VeskQuarrim00001000"},
+      {"too little room", [](auto& f) { f.space.availableBytes = 1; }, "capacity error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = testing::FakeFileService{};
+    files.folders.insert(LOCATION);
+    window.boxTexts.clear();
+    context.running.store(1);
+    c.arrange(files);
+    BenchWorkerSequential(&context);
+    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
+    ExpectNothingLeft();
+  }
+}
+
+// A drive unmounted after the list was read leaves its empty mount point on
+// the file system below: the run must not write there.
+TEST_F(PrepareTest, ALocationOffTheListedFileSystemGetsNothingWritten) {
+  drives.listed['C'] = {0x0800000001ull, 42};
+  files.fileSystems[LOCATION] = {0x0800000001ull, 42};
+  PrepareTestFile(context);
+  ASSERT_EQ(context.running.load(), 1) << "the listed file system is still there";
+  CleanUpTestFile(context);
+
+  files.fileSystems[LOCATION] = {0x0800000002ull, 7};  // unmounted: the parent's now
+  files.journal.clear();
+  files.opens.clear();
+  window.boxTexts.clear();
+  window.messages.clear();
+  context.running.store(1);
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(window.boxTexts,
+            std::vector<std::string>{"create error\nNot on the file system the drive list showed: "
+                                     "/mnt/c"});
+  EXPECT_TRUE(files.opens.empty());
+  for (const auto& entry : files.journal) EXPECT_NE(entry.rfind("mkdir", 0), 0u) << entry;
+  ExpectRunEnded();
+  ExpectNothingLeft();
+}
+
+TEST_F(PrepareTest, AReplacedTestFileIsNeitherUsedNorRemoved) {
+  const std::string file = "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp";
+  FireAfterTransfers({10});
+  // At the end of the read warm-up another file (a hard link) takes the name.
+  onPassTransfer = [&](int pass, int transfers) {
+    if (pass == 0 && transfers == 100) files.files[file] = FakeNode{100 * MiB, {}, false, 999};
+  };
+  RunPrepared([this] { SequentialTest(context); });
+  EXPECT_EQ(window.BoxFirstLines(),
+            (std::vector<std::string>{"create error", "The test file could not be removed."}));
+  EXPECT_EQ(window.boxTexts[0],
+            "create error\nReplaced by something the run did not create: " + file);
+  EXPECT_EQ(
+      window.boxTexts[1],
+      "The test file could not be removed.\nReplaced by something the run did not create: " + file);
+  ASSERT_EQ(files.files.count(file), 1u);
+  EXPECT_EQ(files.files[file].inode, 999u) << "the other file is untouched";
+  EXPECT_EQ(PassFiles().size(), 1u) << "no pass after the swap";
+  ExpectRunEnded();
+}
+
+// What a clean-up cannot remove is named, so the user can remove it.
+TEST_F(PrepareTest, ACleanUpThatCannotRemoveSaysWhichPathIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FakeFileService&)> arrange;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"file",
+       [](auto& f) {
+         f.fail.deleteFile = 2;
+         f.fail.error = EPERM;
+       },
+       "The test file could not be removed.\nOperation not permitted: "
+       "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp"},
+      {"folder",
+       [](auto& f) {
+         f.fail.removeDir = 1;
+         f.fail.error = EBUSY;
+       },
+       "The test folder could not be removed.\nDevice or resource busy: "
+       "/mnt/c/VeskQuarrim00001000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.fail = {};
+    files.calls = {};
+    clock.now = 0x1000;
+    window.boxTexts.clear();
+    window.messages.clear();
+    context.running.store(1);
+    c.arrange(files);
+    BenchWorkerSequential(&context);
+    EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
+    ExpectRunEnded();
+    files.files.clear();
+    files.folders = {LOCATION};
+  }
+}
+
+// Folders of killed runs are removed before the run prepares; nothing that
+// is not plainly such a leftover is touched.
+TEST_F(PrepareTest, RemovesTheLeftoversOfKilledRunsAndSaysSo) {
+  auto plant = [this](const std::string& folder, std::vector<std::string> names) {
+    files.folders.insert(folder);
+    for (const auto& name : names)
+      files.files[folder + "/" + name] = FakeNode{100 * MiB, {}, false};
+  };
+  plant("/mnt/c/VeskQuarrim0000AAAA", {"VeskQuarrim0000AAAB.tmp"});  // abandoned
+  plant("/mnt/c/VeskQuarrim0000BBBB", {"VeskQuarrim0000BBBB.tmp"});  // abandoned
+  plant("/mnt/c/VeskQuarrim0000CCCC", {"VeskQuarrim0000CCCC.tmp"});  // a live run's
+  files.locked.insert("/mnt/c/VeskQuarrim0000CCCC/VeskQuarrim0000CCCC.tmp");
+  plant("/mnt/c/VeskQuarrim0000DDDD", {"VeskQuarrim0000DDDD.tmp"});  // another user's
+  files.foreignFolders.insert("/mnt/c/VeskQuarrim0000DDDD");
+  plant("/mnt/c/VeskQuarrim0000EEEE", {"VeskQuarrim0000EEEE.tmp", "notes.txt"});
+  plant("/mnt/c/VeskQuarrim0000FFFF", {"photo.jpg"});
+  plant("/mnt/c/VeskQuarrim0000abcd", {"VeskQuarrim0000abcd.tmp"});  // not the program's digits
+  plant("/mnt/c/VeskQuarrimX", {"VeskQuarrim00000001.tmp"});
+  plant("/mnt/c/Photos", {"VeskQuarrim00000001.tmp"});
+  plant("/mnt/c/VeskQuarrim00000010", {});
+  const auto before = files.EntriesBelow(LOCATION);
+  files.space.availableBytes = 150 * MiB;  // room only once the leftovers are gone
+
+  PrepareTestFile(context);
+  ASSERT_EQ(context.running.load(), 1);
+  EXPECT_EQ(window.notices,
+            std::vector<std::string>{
+                "Removed a test folder left by an earlier run: /mnt/c/VeskQuarrim0000AAAA\n"
+                "Removed a test folder left by an earlier run: /mnt/c/VeskQuarrim0000BBBB"});
+  EXPECT_TRUE(window.boxTexts.empty());
+  CleanUpTestFile(context);
+  std::vector<std::string> expected;
+  for (const auto& entry : before) {
+    if (entry.find("AAAA") == std::string::npos && entry.find("BBBB") == std::string::npos) {
+      expected.push_back(entry);
+    }
+  }
+  EXPECT_EQ(files.EntriesBelow(LOCATION), expected);
+  // The notice comes before anything of this run.
+  EXPECT_EQ(files.journal[0].rfind("delete /mnt/c/VeskQuarrim0000AAAA/", 0), 0u);
+}
 
 }  // namespace
 }  // namespace vqx::bench

@@ -111,17 +111,94 @@ TEST_F(WorkerEntryTest, StopSkipsTheRemainingTests) {
   ExpectNothingLeft();
 }
 
+// A second stop request: the warm-up ends at its next checkpoint and the
+// scored pass that a first request still lets run never starts.
+TEST_F(WorkerEntryTest, RunCutShortCleansUpWithoutAnotherPass) {
+  FireAfterTransfers({1000000});  // the timer never fires by itself
+  onPassTransfer = [this](int pass, int transfers) {
+    if (pass == 0 && transfers == 3) CutRunShort(context);
+  };
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(StatusesFrom("Preparing... Sequential"),
+            std::vector<std::string>{"Preparing... Sequential Read"});
+  EXPECT_EQ(context.score[0].load(), -1.0);
+  EXPECT_TRUE(window.boxTexts.empty());
+  ExpectRunEnded();
+  ExpectNothingLeft();
+  // The next run is not cut.
+  onPassTransfer = nullptr;
+  passesStarted = 0;
+  FireAfterTransfers({5});
+  context.running.store(1);
+  BenchWorkerSequential(&context);
+  EXPECT_GT(context.score[1].load(), 0.0);
+}
+
+// What a process that must end at once tells the user it leaves behind.
+TEST_F(WorkerEntryTest, LeftBehindNamesTheRunsFileUntilItIsRemoved) {
+  std::vector<std::string> seen;
+  FireAfterTransfers({5});
+  onPassTransfer = [&](int, int) { seen.push_back(LeftBehindPath()); };
+  BenchWorkerSequential(&context);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u) << seen.front();
+  EXPECT_EQ(seen.front().substr(seen.front().size() - 4), ".tmp");
+  EXPECT_EQ(LeftBehindText(), "");
+  EXPECT_EQ(LeftBehindPath(), "");
+}
+
 TEST_F(WorkerEntryTest, FailureInALaterTestSkipsTheRestAndCleansUp) {
   files.fail.read = 1 + 2 * 100 + 25;  // inside the 512 KB read warm-up
   FireAfterTransfers({100});
   BenchWorkerAll(&context);
-  EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   EXPECT_GT(context.score[0].load(), 0.0);
   EXPECT_GT(context.score[1].load(), 0.0);
   for (int i = 2; i < SCORE_COUNT; ++i) EXPECT_EQ(context.score[i].load(), -1.0);
   EXPECT_EQ(window.StatusTexts().back(), "Preparing... Random Read 512KB");
   ExpectRunEnded();
   ExpectNothingLeft();
+}
+
+// Whether a stop took anything from the run decides what vqx-cli reports.
+TEST_F(WorkerEntryTest, TellsWhetherTheTestsRanToTheirEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"undisturbed", [] {}, true},
+      {"stop during the clean-up",
+       [this] {
+         // The first deletion is the probe's, the second the clean-up's.
+         files.onDeleteFile = [this](const std::string&) {
+           if (files.calls.deleteFile == 2) context.running.store(0);
+         };
+       },
+       true},
+      {"stop in the last pass",
+       [this] {
+         window.onSetTimer = [this](uint32_t) {
+           if (window.timerStarts.size() == 4) context.running.store(0);
+         };
+       },
+       false},
+      {"failure", [this] { files.fail.flush = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.onDeleteFile = nullptr;
+    window.onSetTimer = nullptr;
+    window.timerStarts.clear();
+    files.fail = {};
+    files.calls = {};
+    context.running.store(1);
+    c.arrange();
+    BenchWorkerSequential(&context);
+    EXPECT_EQ(LastRunFinishedItsTests(), c.finished);
+    ExpectNothingLeft();
+  }
 }
 
 }  // namespace

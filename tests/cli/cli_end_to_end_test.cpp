@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "bench/benchmark_context.h"
 #include "platform/ini_file.h"
@@ -178,9 +181,10 @@ TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
     const char* mountOptions;
     const char* sizeMb;
     const char* textKey;
+    const char* reason;  // the line after the text, before the path; empty: none
   } cases[] = {
-      {"too small", 0, "size=8m", "64", "DISK_CAPACITY_ERROR"},
-      {"read-only", MS_RDONLY, "size=64m", "8", "DISK_CREATE_FILE_ERROR"},
+      {"too small", 0, "size=8m", "64", "DISK_CAPACITY_ERROR", ""},
+      {"read-only", MS_RDONLY, "size=64m", "8", "DISK_CREATE_FILE_ERROR", "Read-only file system"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +201,12 @@ TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     const std::string expected = EnglishText(c.textKey);
     ASSERT_FALSE(expected.empty()) << "English.lang has no " << c.textKey;
-    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vqx-cli: " + expected), std::string::npos) << r.err;
+    if (*c.reason != '\0') {
+      EXPECT_NE(r.err.find("vqx-cli: " + expected + "\nvqx-cli: " + c.reason + ": " + dir.path()),
+                std::string::npos)
+          << r.err;
+    }
     EXPECT_TRUE(empty);
   }
 }
@@ -252,7 +261,7 @@ TEST_P(CliStopTest, StopRequestEndsTheRunWith130AndCleansUp) {
   TempDir dir;
   ProcessOptions options;
   options.signalWhenErrShows = "Sequential Read [1/9]";
-  options.signals = {GetParam(), GetParam()};  // the second one changes nothing
+  options.signals = {GetParam(), GetParam()};  // the second cuts the pass short: still clean
   const auto r = RunProcess(CLI,
                             {"--test", "all", "--size", "16", "--passes", "9", "--pass-ms", "150",
                              "--json", "--dir", dir.path()},
@@ -269,6 +278,180 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopTest, ::testing::Values(SIGINT, SIGTERM
                          [](const auto& paramInfo) {
                            return std::string(paramInfo.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
+
+// Signals that would end the process halfway stop the run like Ctrl-C.
+class CliOtherStopTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliOtherStopTest, EndsTheRunWith130AndCleansUp) {
+  TempDir dir;
+  ProcessOptions options;
+  options.signalWhenErrShows = "Sequential Read [1/9]";
+  options.signals = {GetParam()};
+  const auto r = RunProcess(CLI,
+                            {"--test", "seq", "--size", "16", "--passes", "9", "--pass-ms", "150",
+                             "--json", "--dir", dir.path()},
+                            options);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("Stopping..."), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_TRUE(dir.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliOtherStopTest,
+                         ::testing::Values(SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2),
+                         [](const auto& paramInfo) {
+                           return std::string(sigabbrev_np(paramInfo.param));
+                         });
+
+// `vqx-cli ... 2>&1 | head -1`: the progress has nobody to read it, the run goes on.
+TEST(CliEndToEnd, AClosedErrorPipeOnlyStopsThatOutput) {
+  TempDir dir;
+  ProcessOptions options;
+  options.closeErrWhenShows = "Preparing...";
+  const auto r = RunProcess(CLI,
+                            {"--test", "seq", "--size", "8", "--passes", "1", "--pass-ms", "100",
+                             "--json", "--dir", dir.path()},
+                            options);
+  EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_GT(JsonNumber(r.out, "SequentialWrite"), 0) << r.out;
+  EXPECT_TRUE(dir.Empty());
+}
+
+// Results that cannot be written are a failure, not a success without output.
+TEST(CliEndToEnd, LostResultsEndWithOneAndSayWhy) {
+  struct Case {
+    const char* name;
+    ProcessOptions options;
+    const char* reason;
+  };
+  ProcessOptions full;
+  full.stdoutPath = "/dev/full";
+  ProcessOptions closed;
+  closed.closeOutAtStart = true;
+  const Case cases[] = {{"full disk", full, "No space left on device: standard output"},
+                        {"closed pipe", closed, "Broken pipe: standard output"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto r = RunProcess(CLI,
+                              {"--test", "seq", "--size", "8", "--passes", "1", "--pass-ms", "50",
+                               "--json", "--dir", dir.path()},
+                              c.options);
+    EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(
+        r.err.find("vqx-cli: the results could not be written\nvqx-cli: " + std::string(c.reason)),
+        std::string::npos)
+        << r.err;
+    EXPECT_TRUE(dir.Empty());
+  }
+}
+
+// `ulimit -f`: the pre-writing fails with the write text and the reason.
+TEST(CliEndToEnd, AFileSizeLimitIsAWriteFailureWithItsText) {
+  TempDir dir;
+  ProcessOptions options;
+  options.fileSizeLimit = 1 << 20;
+  const auto r = RunProcess(CLI,
+                            {"--test", "seq", "--size", "8", "--passes", "1", "--pass-ms", "50",
+                             "--json", "--dir", dir.path()},
+                            options);
+  EXPECT_EQ(r.termSignal, 0) << strsignal(r.termSignal);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("vqx-cli: " + EnglishText("DISK_WRITE_ERROR") +
+                       "\nvqx-cli: File too large: " + fs::canonical(dir.path()).string() +
+                       "/VeskQuarrim"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_TRUE(dir.Empty());
+}
+
+TEST(CliEndToEnd, AFolderThatCannotBeUsedSaysWhy) {
+  const std::string tooLong = "/tmp/" + std::string(5000, 'x');
+  const auto r = RunProcess(CLI, {"--dir", tooLong, "--size", "8"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("vqx-cli: the folder \"" + tooLong +
+                       "\" cannot be used\n"
+                       "vqx-cli: File name too long: " +
+                       tooLong),
+            std::string::npos)
+      << r.err;
+  const auto missing = RunProcess(CLI, {"--dir", "/tmp/vqx-no-such-folder", "--size", "8"});
+  EXPECT_NE(missing.err.find("vqx-cli: the folder \"/tmp/vqx-no-such-folder\" does not exist\n"
+                             "vqx-cli: No such file or directory: /tmp/vqx-no-such-folder"),
+            std::string::npos)
+      << missing.err;
+}
+
+// A run killed outright leaves its folder and a full-size file; the next run
+// removes them and says so, and on a small drive it then has the room it needs.
+TEST(CliEndToEnd, TheFolderOfAKilledRunIsRemovedByTheNextRun) {
+  TempDir dir;
+  const bool small =
+      geteuid() == 0 && mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=40m") == 0;
+  const std::vector<std::string> args = {"--test",    "seq", "--size", "24",    "--passes", "9",
+                                         "--pass-ms", "150", "--json", "--dir", dir.path()};
+  ProcessOptions kill;
+  kill.signalWhenErrShows = "Sequential Read [1/9]";
+  kill.signals = {SIGKILL};
+  const auto killed = RunProcess(CLI, args, kill);
+  EXPECT_EQ(killed.termSignal, SIGKILL);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u) << "the killed run's folder";
+  // Someone else's folder of the same name pattern that holds other things.
+  fs::create_directory(dir.path() + "/VeskQuarrim00000001");
+  std::ofstream(dir.path() + "/VeskQuarrim00000001/notes.txt") << "keep";
+
+  std::vector<std::string> quick = args;
+  quick[5] = "1";  // one pass
+  const auto next = RunProcess(CLI, quick);
+  const bool keptOther = fs::exists(dir.path() + "/VeskQuarrim00000001/notes.txt");
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) entries += entry.exists() ? 1 : 0;
+  const std::string real = fs::canonical(dir.path()).string();
+  if (small) umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_NE(next.err.find("vqx-cli: Removed a test folder left by an earlier run: " + real + "/" +
+                          left[0].filename().string()),
+            std::string::npos)
+      << next.err;
+  EXPECT_TRUE(keptOther);
+  EXPECT_EQ(entries, 1u);
+  if (!small) GTEST_SKIP() << "ran without the small tmpfs (needs root and mount rights)";
+}
+
+// A clean-up that cannot remove the run's folder names it on stderr.
+TEST(CliEndToEnd, ACleanUpThatLeavesAPathNamesIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount over the run's folder";
+  TempDir dir;
+  std::string folder;
+  ProcessOptions options;
+  options.signalWhenErrShows = "Sequential Read [1/9]";
+  options.signals = {SIGINT};
+  // Something mounted in the folder's place keeps its name from being removed.
+  options.beforeSignals = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) folder = entry.path().string();
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) folder.clear();
+  };
+  const auto r = RunProcess(CLI,
+                            {"--test", "seq", "--size", "16", "--passes", "9", "--pass-ms", "150",
+                             "--json", "--dir", dir.path()},
+                            options);
+  if (folder.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  umount2(folder.c_str(), MNT_DETACH);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("vqx-cli: The test folder could not be removed.\nvqx-cli: Replaced by "
+                       "something the run did not create: " +
+                       fs::canonical(folder).string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(folder)) << "the test file itself was removed";
+}
 
 }  // namespace
 }  // namespace vqx::cli

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,16 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(outPipe[1], 1);
+    if (!options.stdoutPath.empty()) {
+      const int out = open(options.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
+      if (out < 0 || dup2(out, 1) < 0) _exit(126);
+    }
     dup2(errPipe[1], 2);
+    if (options.fileSizeLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
     sigset_t none;
@@ -47,10 +57,17 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   close(outPipe[1]);
   close(errPipe[1]);
 
-  const auto start = std::chrono::steady_clock::now();
-  bool signalled = options.signalWhenErrShows.empty();
   bool outOpen = true;
   bool errOpen = true;
+  bool outClosed = false;  // by us, before the end
+  bool errClosed = false;
+  if (options.closeOutAtStart) {
+    close(outPipe[0]);
+    outOpen = false;
+    outClosed = true;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  bool signalled = options.signalWhenErrShows.empty();
   while (outOpen || errOpen) {
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
                      {errOpen ? errPipe[0] : -1, POLLIN, 0}};
@@ -73,18 +90,35 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
       }
     }
+    if (errOpen && !options.closeErrWhenShows.empty() &&
+        result.err.find(options.closeErrWhenShows) != std::string::npos) {
+      close(errPipe[0]);
+      errOpen = false;
+      errClosed = true;
+    }
     if (!signalled && result.err.find(options.signalWhenErrShows) != std::string::npos) {
       signalled = true;
+      if (options.beforeSignals) options.beforeSignals();
       for (std::size_t k = 0; k < options.signals.size(); ++k) {
         if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         kill(pid, options.signals[k]);
       }
     }
   }
-  close(outPipe[0]);
-  close(errPipe[0]);
+  if (!outClosed) close(outPipe[0]);
+  if (!errClosed) close(errPipe[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  // With both streams closed early, the end of the program is waited for here.
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= std::chrono::milliseconds(options.timeoutMs)) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
   return result;

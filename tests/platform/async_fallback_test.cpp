@@ -60,6 +60,29 @@ int RunInChild(const std::string& path, const char* choice) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
+TEST(AsyncFallback, RingWithoutReadAndWriteFallsBackToThreadsUnlessIoUringIsForced) {
+  if (!linux_detail::UringAvailable()) GTEST_SKIP() << "io_uring is refused on this machine";
+  testing::TempDir dir;
+  const std::string path = dir / "f";
+  ASSERT_TRUE(testing::WriteWholeFile(path, "data", 4));
+  linux_detail::RestrictUringForTesting(0, true);
+  const char* old = getenv("VQX_ASYNC");
+  const std::string saved = old != nullptr ? old : "";
+  unsetenv("VQX_ASYNC");
+  std::unique_ptr<AsyncFile> fallback = SystemFileService().OpenAsync(path);
+  setenv("VQX_ASYNC", "uring", 1);
+  std::unique_ptr<AsyncFile> forced = SystemFileService().OpenAsync(path);
+  linux_detail::RestrictUringForTesting(0, false);
+  if (old != nullptr) {
+    setenv("VQX_ASYNC", saved.c_str(), 1);
+  } else {
+    unsetenv("VQX_ASYNC");
+  }
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_STREQ(linux_detail::AsyncBackendName(*fallback), "threads");
+  EXPECT_EQ(forced, nullptr);
+}
+
 TEST(AsyncFallback, RefusedRingFallsBackToThreadsUnlessIoUringIsForced) {
   testing::TempDir dir;
   const std::string path = dir / "f";

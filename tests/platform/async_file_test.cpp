@@ -2,6 +2,7 @@
 // on a real file.
 
 #include <gtest/gtest.h>
+#include <linux/io_uring.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -27,14 +28,28 @@ constexpr uint32_t kBlock = 4096;
 constexpr uint32_t kBlocks = 256;  // a 1 MiB file
 constexpr uint32_t kDepth = 32;
 
-enum class Backend { Uring, Threads };
+// UringBefore511 is io_uring as kernels before 5.11 offer it: without
+// IORING_FEAT_EXT_ARG, so that liburing times waits out with requests of its own.
+enum class Backend { Uring, UringBefore511, Threads };
+
+const char* BackendName(Backend backend) {
+  switch (backend) {
+    case Backend::Uring:
+      return "io_uring";
+    case Backend::UringBefore511:
+      return "io_uring_before_5_11";
+    case Backend::Threads:
+      break;
+  }
+  return "threads";
+}
 
 void PrintTo(Backend backend, std::ostream* out) {
-  *out << (backend == Backend::Uring ? "io_uring" : "threads");
+  *out << BackendName(backend);
 }
 
 std::string BackendLabel(const ::testing::TestParamInfo<Backend>& info) {
-  return info.param == Backend::Uring ? "io_uring" : "threads";
+  return BackendName(info.param);
 }
 
 // What a routine records about one completion.
@@ -95,7 +110,7 @@ class AsyncFileTest : public ::testing::TestWithParam<Backend> {
       words[i] = static_cast<uint32_t>(i / (kBlock / 4));  // every block holds its number
     }
     ASSERT_TRUE(testing::WriteWholeFile(path_, words.data(), words.size() * 4));
-    if (GetParam() == Backend::Uring && !linux_detail::UringAvailable()) {
+    if (GetParam() != Backend::Threads && !linux_detail::UringAvailable()) {
       GTEST_SKIP() << "io_uring is refused on this machine";
     }
     file_ = Open();
@@ -104,8 +119,13 @@ class AsyncFileTest : public ::testing::TestWithParam<Backend> {
   }
 
   std::unique_ptr<AsyncFile> Open() {
-    return GetParam() == Backend::Uring ? linux_detail::OpenUringFile(path_)
-                                        : linux_detail::OpenThreadPoolFile(path_);
+    if (GetParam() == Backend::Threads) return linux_detail::OpenThreadPoolFile(path_);
+    if (GetParam() == Backend::UringBefore511) {
+      linux_detail::RestrictUringForTesting(IORING_FEAT_EXT_ARG, false);
+    }
+    std::unique_ptr<AsyncFile> file = linux_detail::OpenUringFile(path_);
+    linux_detail::RestrictUringForTesting(0, false);
+    return file;
   }
 
   // Waits until `count` routines have run; false on a wait that ran none.
@@ -362,7 +382,9 @@ TEST_P(AsyncFileTest, SubmissionBeyondTheLimitIsRefusedWithAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest,
-                         ::testing::Values(Backend::Uring, Backend::Threads), BackendLabel);
+                         ::testing::Values(Backend::Uring, Backend::UringBefore511,
+                                           Backend::Threads),
+                         BackendLabel);
 
 class ScopedEnv {
  public:

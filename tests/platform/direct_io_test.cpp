@@ -62,19 +62,34 @@ TEST(DirectIoCheck, AFolderThatIsGoneIsRefusedWithItsCause) {
   EXPECT_EQ(support.error, ENOENT);
 }
 
-// Memory one byte past a page boundary: a direct transfer refuses it, a cached one does not.
+// Memory one byte past a page boundary: a direct transfer refuses it, a cached
+// one does not. Every open goes the engine's way, through the run's folder;
+// the queued ones through each backend in turn.
 class DirectOpens : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (!TakesODirect(dir_.path())) GTEST_SKIP() << "the temporary folder does not take O_DIRECT";
     if (Kind() == "io_uring" && !linux_detail::UringAvailable()) GTEST_SKIP() << "no io_uring";
-    std::vector<char> bytes(16 * 4096, 'd');
-    ASSERT_TRUE(testing::WriteWholeFile(dir_ / "f", bytes.data(), bytes.size()));
+    if (Kind() != "sync") setenv("VQX_ASYNC", Kind() == "io_uring" ? "uring" : "threads", 1);
+    auto folder = SystemFileService().CreateTestFolder(dir_.path(), "run", std::nullopt);
+    ASSERT_TRUE(folder) << folder.error().message();
+    folder_ = folder.Take();
     pages_ = static_cast<char*>(
         mmap(nullptr, 2 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(pages_, MAP_FAILED);
+    std::memset(pages_, 'd', 2 * 4096);
+    auto file = folder_->CreateFile("f", AccessHint::Sequential, IoMode::Direct);
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_TRUE(file->Write(pages_, 2 * 4096));
+    ASSERT_TRUE(file->Close());
+    std::memset(pages_, 0, 2 * 4096);
   }
   void TearDown() override {
+    unsetenv("VQX_ASYNC");
+    if (folder_) {
+      (void)folder_->DeleteFile();
+      (void)folder_->Remove();
+    }
     if (pages_ != nullptr && pages_ != MAP_FAILED) munmap(pages_, 2 * 4096);
   }
   std::string Kind() const { return GetParam(); }
@@ -86,35 +101,36 @@ class DirectOpens : public ::testing::TestWithParam<const char*> {
   // Bytes read into `at`, or minus the error code.
   int64_t ReadOne(IoMode io, char* at) {
     if (Kind() == "sync") {
-      auto file =
-          SystemFileService().Open(dir_ / "f", OpenMode::OpenExisting, AccessHint::Random, io);
-      if (!file) return -errno;
-      return file->ReadAt(at, 4096, 4096) ? 4096 : -EINVAL;
+      auto file = folder_->Reopen(AccessHint::Random, io);
+      if (!file) return -file.error().value();
+      const Status read = file->ReadAt(at, 4096, 4096);
+      return read ? 4096 : -read.error().value();
     }
-    auto file = Kind() == "io_uring" ? linux_detail::OpenUringFile(dir_ / "f", nullptr, io)
-                                     : linux_detail::OpenThreadPoolFile(dir_ / "f", io);
-    if (!file) return -errno;
+    auto file = folder_->ReopenAsync(io);
+    if (!file) return -file.error().value();
     int64_t result = 0;
     AsyncRequest request;
     request.offset = 4096;
     request.user = &result;
-    if (!file->SubmitRead(at, 4096, &request, &Done))
+    if (!file->SubmitRead(at, 4096, &request, &Done)) {
       return -static_cast<int64_t>(file->LastError());
+    }
     while (result == 0 && file->WaitAlertable(5000) == WAIT_IO_COMPLETION) {
     }
-    file->Close();
+    (void)file->Close();
     return result;
   }
 
   testing::TempDir dir_;
+  std::unique_ptr<TestFolder> folder_;
   char* pages_ = nullptr;
 };
 
 TEST_P(DirectOpens, DirectModeReachesTheOpenAndCachedModeDoesNot) {
   EXPECT_EQ(ReadOne(IoMode::Direct, pages_), 4096) << "page-aligned memory";
+  EXPECT_EQ(pages_[0], 'd') << "the direct write did not reach the file";
   EXPECT_EQ(ReadOne(IoMode::Direct, pages_ + 1), -EINVAL) << "the open was not direct";
   EXPECT_EQ(ReadOne(IoMode::Cached, pages_ + 1), 4096) << "the cached open went direct";
-  EXPECT_EQ(pages_[1], 'd');
 }
 
 std::string KindName(const ::testing::TestParamInfo<const char*>& param) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <set>
 
 #include "platform/drive_table.h"
+#include "platform/file_service.h"
 #include "platform/linux/mountinfo.h"
 
 namespace vqx::platform::linux_detail {
@@ -170,6 +172,8 @@ TEST(MountInfo, ParsesOptionalFieldsAndReadOnlyFlags) {
       "29 28 259:3 / /home ro,relatime shared:2 master:7 - ext4 /dev/a rw\n"
       "30 28 259:4 / /data rw shared:3 - xfs /dev/b ro,attr2\n");
   ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].mountId, 29u);
+  EXPECT_EQ(entries[1].mountId, 30u);
   EXPECT_EQ(entries[0].major, 259u);
   EXPECT_EQ(entries[0].minor, 3u);
   EXPECT_EQ(entries[0].fsType, "ext4");
@@ -179,8 +183,29 @@ TEST(MountInfo, ParsesOptionalFieldsAndReadOnlyFlags) {
   EXPECT_EQ(entries[1].fsType, "xfs");
 }
 
+// The mount points of the machine's drives, letter by letter.
+std::string DriveList() {
+  std::string list;
+  for (const Drive& drive : ListDrives())
+    list += std::string(1, drive.letter) + drive.mountPoint + "\n";
+  return list;
+}
+
 TEST(SystemDrives, TheRootFileSystemIsDriveCAndLocatable) {
-  const std::vector<Drive> drives = ListDrives();
+  // Other tests mount and unmount file systems meanwhile (the fault file
+  // system), which moves the letters: the check needs a list that held still.
+  std::vector<Drive> drives;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const std::string before = DriveList();
+    drives = ListDrives();
+    bool located = true;
+    for (const Drive& drive : drives) {
+      located = located &&
+                SystemDriveLocator().TestLocation(drive.letter).value_or("") == drive.testLocation;
+    }
+    if (located && DriveList() == before) break;
+    usleep(20000);
+  }
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0].letter, 'C');
   EXPECT_EQ(drives[0].mountPoint, "/");
@@ -195,6 +220,51 @@ TEST(SystemDrives, TheRootFileSystemIsDriveCAndLocatable) {
     }
   }
   EXPECT_FALSE(SystemDriveLocator().TestLocation('B').has_value());
+}
+
+TEST(DriveTable, RecordsTheFileSystemOfEachTestLocation) {
+  FakeMachine machine;
+  DriveProbes probes = machine.Probes();
+  probes.fileSystemOf = [](const std::string& path) -> std::optional<FileSystemId> {
+    if (path == "/home") return FileSystemId{(259ull << 32) | 3, 29};
+    return std::nullopt;
+  };
+  std::map<std::string, FileSystemId> ids;
+  for (const Drive& d : BuildDriveTable(kMountInfo, probes)) ids[d.mountPoint] = d.testLocationId;
+  // Measured where the probe answers; else the listing's own mount id for a mount root.
+  EXPECT_EQ(ids["/home"], (FileSystemId{(259ull << 32) | 3, 29}));
+  EXPECT_EQ(ids["/"], (FileSystemId{0, 28}));
+  EXPECT_EQ(ids["/mnt/share"], (FileSystemId{0, 35}));
+  EXPECT_EQ(ids["/mnt/backup"], FileSystemId{}) << "no test location, nothing to check";
+}
+
+// A drive unmounted after the list was read: its mount point is an empty
+// folder of the file system below, which a run must not write to.
+TEST(SystemDrives, AnUnmountedDriveGetsNoTestFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+  char pattern[] = "/tmp/vqx-mnt-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string mountPoint = pattern;
+  if (mount("tmpfs", pattern, "tmpfs", 0, "size=8m") != 0) {
+    rmdir(pattern);
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  std::optional<Drive> listed;
+  for (const Drive& d : ListDrives()) {
+    if (d.mountPoint == mountPoint) listed = d;
+  }
+  umount2(pattern, MNT_DETACH);
+  if (!listed) {
+    rmdir(pattern);
+    GTEST_SKIP() << "the tmpfs got no drive letter (more than 24 drives)";
+  }
+  ASSERT_EQ(listed->testLocation, mountPoint);
+  EXPECT_NE(listed->testLocationId.device, 0u);
+  auto folder = SystemFileService().CreateTestFolder(listed->testLocation, "VeskQuarrim00000001",
+                                                     listed->testLocationId);
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(folder.error(), TestFolderError::NotListedFileSystem);
+  EXPECT_EQ(rmdir(pattern), 0) << "the mount point stayed empty";
 }
 
 TEST(DriveTypeName, GivesAShortWordForEachType) {

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -49,14 +51,26 @@ std::optional<long> OpenFlagsOf(const std::string& path) {
 class FileServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+
+  // The run's folder "run" in the temporary folder.
+  std::unique_ptr<TestFolder> MakeFolder(const std::string& name = "run") {
+    auto folder = Files().CreateTestFolder(dir_.path(), name, std::nullopt);
+    EXPECT_TRUE(folder) << folder.error().message();
+    return folder.Take();
+  }
+
   TempDir dir_;
 };
 
-TEST_F(FileServiceTest, CreateNewMakesAPrivateFileThroughThePageCache) {
-  const std::string path = dir_ / "t.tmp";
+TEST_F(FileServiceTest, CreateFileMakesAPrivateFileThroughThePageCache) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->Path(), dir_ / "run");
   for (AccessHint hint : {AccessHint::Sequential, AccessHint::Random}) {
-    auto file = Files().Open(path, OpenMode::CreateNew, hint);
-    ASSERT_NE(file, nullptr);
+    auto file = folder->CreateFile("t.tmp", hint);
+    ASSERT_TRUE(file) << file.error().message();
+    const std::string path = dir_ / "run/t.tmp";
+    EXPECT_EQ(folder->FilePath(), path);
     const std::optional<long> flags = OpenFlagsOf(path);
     ASSERT_TRUE(flags.has_value());
     EXPECT_EQ(*flags & O_DIRECT, 0);
@@ -67,38 +81,171 @@ TEST_F(FileServiceTest, CreateNewMakesAPrivateFileThroughThePageCache) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    file.reset();
-    // The name exists now: a second CreateNew is refused.
-    EXPECT_EQ(Files().Open(path, OpenMode::CreateNew, hint), nullptr);
-    ASSERT_TRUE(Files().DeleteFile(path));
+    file.Take().reset();
+    // The name exists now: a second create is refused, and says so.
+    auto again = folder->CreateFile("t.tmp", hint);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), std::errc::file_exists);
+    ASSERT_TRUE(folder->DeleteFile());
   }
+  EXPECT_TRUE(folder->Remove());
+  EXPECT_TRUE(dir_.List().empty());
 }
 
-TEST_F(FileServiceTest, NeitherModeFollowsASymlink) {
+TEST_F(FileServiceTest, TestFoldersArePrivateAndNeverReused) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "run").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  auto taken = Files().CreateTestFolder(dir_.path(), "run", std::nullopt);
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), std::errc::file_exists);
+  auto nowhere = Files().CreateTestFolder(dir_ / "no/such", "run", std::nullopt);
+  ASSERT_FALSE(nowhere);
+  EXPECT_EQ(nowhere.error(), std::errc::no_such_file_or_directory);
+  auto tooLong = Files().CreateTestFolder(dir_.path(), std::string(300, 'x'), std::nullopt);
+  ASSERT_FALSE(tooLong);
+  EXPECT_EQ(tooLong.error(), std::errc::filename_too_long);
+  EXPECT_TRUE(folder->Remove());
+  const Status twice = folder->Remove();
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(FileServiceTest, NothingIsCreatedOffTheListedFileSystem) {
+  const std::optional<FileSystemId> here = FileSystemOf(dir_.path());
+  ASSERT_TRUE(here.has_value());
+  EXPECT_NE(here->device, 0u);
+  FileSystemId elsewhere = *here;
+  elsewhere.device += 1;
+  auto refused = Files().CreateTestFolder(dir_.path(), "run", elsewhere);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), TestFolderError::NotListedFileSystem);
+  if (here->mountId != 0) {
+    FileSystemId otherMount = *here;
+    otherMount.mountId += 1;
+    EXPECT_FALSE(Files().CreateTestFolder(dir_.path(), "run", otherMount));
+  }
+  EXPECT_TRUE(dir_.List().empty());
+  auto made = Files().CreateTestFolder(dir_.path(), "run", here);
+  ASSERT_TRUE(made) << made.error().message();
+  EXPECT_TRUE(made->Remove());
+}
+
+TEST_F(FileServiceTest, APlantedSymlinkIsNeitherFollowedNorRemoved) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
   ASSERT_TRUE(WriteWholeFile(dir_ / "target", "keep", 4));
-  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "link").c_str()), 0);
-  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
-  EXPECT_EQ(Files().Open(dir_ / "link", OpenMode::OpenExisting, AccessHint::Random), nullptr);
-  EXPECT_EQ(Files().Open(dir_ / "link", OpenMode::CreateNew, AccessHint::Random), nullptr);
-  EXPECT_EQ(Files().Open(dir_ / "dangling", OpenMode::CreateNew, AccessHint::Random), nullptr);
+  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "run/t.tmp").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (dir_ / "run/d.tmp").c_str()), 0);
+  EXPECT_FALSE(folder->CreateFile("t.tmp", AccessHint::Random));
+  EXPECT_FALSE(folder->CreateFile("d.tmp", AccessHint::Random));
+  EXPECT_FALSE(folder->Reopen(AccessHint::Random)) << "no file was created";
+  EXPECT_FALSE(folder->DeleteFile());
   EXPECT_EQ(access((dir_ / "nowhere").c_str(), F_OK), -1) << "nothing created through the link";
   EXPECT_EQ(ReadWholeFile(dir_ / "target"), "keep");
 }
 
-TEST_F(FileServiceTest, OpenExistingRefusesAnythingButARegularFile) {
-  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-  ASSERT_EQ(mkdir((dir_ / "folder").c_str(), 0700), 0);
-  for (const char* name : {"fifo", "folder", "missing"}) {
-    EXPECT_EQ(Files().Open(dir_ / name, OpenMode::OpenExisting, AccessHint::Random), nullptr)
-        << name;
+TEST_F(FileServiceTest, AReplacedTestFileIsNeitherOpenedNorRemoved) {
+  ASSERT_TRUE(WriteWholeFile(dir_ / "precious", "keep", 4));
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  ASSERT_TRUE(folder->CreateFile("t.tmp", AccessHint::Sequential));
+  // A hard link to another file in the test file's place.
+  ASSERT_EQ(unlink((dir_ / "run/t.tmp").c_str()), 0);
+  ASSERT_EQ(link((dir_ / "precious").c_str(), (dir_ / "run/t.tmp").c_str()), 0);
+  auto file = folder->Reopen(AccessHint::Sequential);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(), TestFolderError::Replaced);
+  auto queued = folder->ReopenAsync();
+  ASSERT_FALSE(queued);
+  EXPECT_EQ(queued.error(), TestFolderError::Replaced);
+  const Status deleted = folder->DeleteFile();
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error(), TestFolderError::Replaced);
+  EXPECT_EQ(ReadWholeFile(dir_ / "run/t.tmp"), "keep");
+  EXPECT_EQ(ReadWholeFile(dir_ / "precious"), "keep");
+}
+
+TEST_F(FileServiceTest, ASwappedFolderKeepsTheRunOnItsOwnFile) {
+  // Another folder holding a file of the test file's name.
+  ASSERT_EQ(mkdir((dir_ / "other").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteWholeFile(dir_ / "other/t.tmp", "keep", 4));
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  {
+    auto file = folder->CreateFile("t.tmp", AccessHint::Sequential);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Write("mine", 4));
+    ASSERT_TRUE(file->Close());
   }
-  EXPECT_EQ(Files().Open("/dev/null", OpenMode::OpenExisting, AccessHint::Random), nullptr);
+  // The run's folder renamed away, a symlink to the other folder in its place.
+  ASSERT_EQ(rename((dir_ / "run").c_str(), (dir_ / "moved").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "other").c_str(), (dir_ / "run").c_str()), 0);
+  auto file = folder->Reopen(AccessHint::Sequential);
+  ASSERT_TRUE(file) << file.error().message();
+  char in[4] = {};
+  ASSERT_TRUE(file->Read(in, 4));
+  EXPECT_EQ(std::string(in, 4), "mine");
+  ASSERT_TRUE(file->Close());
+  auto queued = folder->ReopenAsync();
+  ASSERT_TRUE(queued) << queued.error().message();
+  ASSERT_TRUE(queued->Close());
+  // Clean-up removes the run's own file where it is now, and not the link.
+  EXPECT_TRUE(folder->DeleteFile());
+  const Status removed = folder->Remove();
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error(), TestFolderError::Replaced);
+  EXPECT_EQ(ReadWholeFile(dir_ / "other/t.tmp"), "keep");
+  EXPECT_EQ(access((dir_ / "moved/t.tmp").c_str(), F_OK), -1);
+  struct stat st {};
+  EXPECT_EQ(lstat((dir_ / "run").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(FileServiceTest, TheTestFileIsLockedUntilItIsDeleted) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  auto file = folder->CreateFile("t.tmp", AccessHint::Sequential);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Close());  // the lock outlasts the pre-writing's descriptor
+  const int other = open((dir_ / "run/t.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  const int folderFd = open((dir_ / "run").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folderFd, 0);
+  EXPECT_EQ(flock(folderFd, LOCK_EX | LOCK_NB), -1) << "the folder is locked as well";
+  ASSERT_TRUE(folder->DeleteFile());
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "released with the deletion";
+  close(other);
+  close(folderFd);
+}
+
+TEST_F(FileServiceTest, FailuresCarryTheSystemsReason) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  auto file = folder->CreateFile("t.tmp", AccessHint::Sequential);
+  ASSERT_TRUE(file);
+  char block[16] = {};
+  EXPECT_EQ(file->Read(block, 16).error(), std::errc::no_message_available)
+      << "the end of the file before the block was full";
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(file->Write(block, 1).error(), std::errc::bad_file_descriptor);
+  EXPECT_EQ(file->Close().error(), std::errc::bad_file_descriptor);
+  ASSERT_EQ(unlink((dir_ / "run/t.tmp").c_str()), 0);
+  auto gone = folder->Reopen(AccessHint::Sequential);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(gone.error().message(), std::strerror(ENOENT));
 }
 
 TEST_F(FileServiceTest, WholeBlockTransfersAtAbsolutePositions) {
-  const std::string path = dir_ / "t.tmp";
-  auto file = Files().Open(path, OpenMode::CreateNew, AccessHint::Sequential);
-  ASSERT_NE(file, nullptr);
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  auto file = folder->CreateFile("t.tmp", AccessHint::Sequential);
+  ASSERT_TRUE(file);
   std::vector<char> block(1 << 20);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
   ASSERT_TRUE(file->Write(block.data(), static_cast<uint32_t>(block.size())));
@@ -108,8 +255,8 @@ TEST_F(FileServiceTest, WholeBlockTransfersAtAbsolutePositions) {
   EXPECT_FALSE(file->Write(block.data(), 1)) << "closed";
   EXPECT_FALSE(file->Close());
 
-  auto again = Files().Open(path, OpenMode::OpenExisting, AccessHint::Random);
-  ASSERT_NE(again, nullptr);
+  auto again = folder->Reopen(AccessHint::Random);
+  ASSERT_TRUE(again);
   std::vector<char> in(4096);
   ASSERT_TRUE(again->Seek(block.size()));
   ASSERT_TRUE(again->Read(in.data(), 4096));
@@ -124,9 +271,10 @@ TEST_F(FileServiceTest, WholeBlockTransfersAtAbsolutePositions) {
 }
 
 TEST_F(FileServiceTest, PositionedTransfersLeaveThePositionAlone) {
-  const std::string path = dir_ / "t.tmp";
-  auto file = Files().Open(path, OpenMode::CreateNew, AccessHint::Random);
-  ASSERT_NE(file, nullptr);
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  auto file = folder->CreateFile("t.tmp", AccessHint::Random);
+  ASSERT_TRUE(file);
   std::vector<char> block(8192);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 13);
   ASSERT_TRUE(file->Write(block.data(), 8192));
@@ -144,10 +292,11 @@ TEST_F(FileServiceTest, PositionedTransfersLeaveThePositionAlone) {
   EXPECT_FALSE(file->WriteAt(in.data(), 1, UINT64_MAX));
 }
 
-TEST_F(FileServiceTest, AFullDiskFailsTheWrite) {
-  const std::string path = dir_ / "t.tmp";
-  auto file = Files().Open(path, OpenMode::CreateNew, AccessHint::Sequential);
-  ASSERT_NE(file, nullptr);
+TEST_F(FileServiceTest, AFileSizeLimitFailsTheWriteWithItsReason) {
+  auto folder = MakeFolder();
+  ASSERT_NE(folder, nullptr);
+  auto file = folder->CreateFile("t.tmp", AccessHint::Sequential);
+  ASSERT_TRUE(file);
   std::vector<char> block(64 * 1024, 'x');
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -155,25 +304,64 @@ TEST_F(FileServiceTest, AFullDiskFailsTheWrite) {
   rlimit tight = old;
   tight.rlim_cur = 100 * 1024;  // the second block only half fits
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  const bool first = file->Write(block.data(), static_cast<uint32_t>(block.size()));
-  const bool second = file->Write(block.data(), static_cast<uint32_t>(block.size()));
+  const Status first = file->Write(block.data(), static_cast<uint32_t>(block.size()));
+  const Status second = file->Write(block.data(), static_cast<uint32_t>(block.size()));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(first);
-  EXPECT_FALSE(second);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), std::errc::file_too_large);
 }
 
-TEST_F(FileServiceTest, DirectoriesAreCreatedExclusively) {
-  const std::string path = dir_ / "run";
-  EXPECT_EQ(Files().CreateDirectory(path), CreateDirResult::Created);
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(Files().CreateDirectory(path), CreateDirResult::Exists);
-  EXPECT_EQ(Files().CreateDirectory(dir_ / "no/such/parent"), CreateDirResult::Failed);
-  EXPECT_TRUE(Files().RemoveDirectory(path));
-  EXPECT_FALSE(Files().RemoveDirectory(path));
-  EXPECT_FALSE(Files().DeleteFile(dir_ / "missing"));
+// Leftovers of killed runs: only a folder that matches in every respect goes.
+TEST_F(FileServiceTest, RemovesOnlyAbandonedFoldersOfThePattern) {
+  auto isFolder = [](std::string_view n) { return n.substr(0, 4) == "run-"; };
+  auto isFile = [](std::string_view n) { return n.size() > 4 && n.substr(n.size() - 4) == ".tmp"; };
+  auto mk = [this](const std::string& name) { ASSERT_EQ(mkdir((dir_ / name).c_str(), 0700), 0); };
+  auto put = [this](const std::string& path) { ASSERT_TRUE(WriteWholeFile(dir_ / path, "x", 1)); };
+  mk("run-abandoned");
+  put("run-abandoned/a.tmp");
+  mk("run-two");
+  put("run-two/a.tmp");
+  put("run-two/b.tmp");
+  mk("run-othername");
+  put("run-othername/notes.txt");
+  mk("run-empty");
+  mk("run-linkinside");
+  ASSERT_EQ(symlink((dir_ / "keep.tmp").c_str(), (dir_ / "run-linkinside/a.tmp").c_str()), 0);
+  mk("keep");
+  put("keep/a.tmp");
+  put("keep.tmp");
+  ASSERT_EQ(symlink((dir_ / "keep").c_str(), (dir_ / "run-link").c_str()), 0);
+  // A run going on right now: its folder and file are locked.
+  auto live = Files().CreateTestFolder(dir_.path(), "run-live", std::nullopt);
+  ASSERT_TRUE(live);
+  ASSERT_TRUE(live->CreateFile("a.tmp", AccessHint::Sequential));
+
+  const auto removed = Files().RemoveLeftoverFolders(dir_.path(), isFolder, isFile);
+  EXPECT_EQ(removed, std::vector<std::string>{dir_ / "run-abandoned"});
+  std::vector<std::string> left = dir_.List();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"keep", "keep.tmp", "run-empty", "run-link", "run-linkinside",
+                                      "run-live", "run-othername", "run-two"}));
+  EXPECT_EQ(ReadWholeFile(dir_ / "keep/a.tmp"), "x");
+  EXPECT_EQ(access((dir_ / "run-live/a.tmp").c_str(), F_OK), 0);
+  EXPECT_TRUE(Files().RemoveLeftoverFolders(dir_ / "missing", isFolder, isFile).empty());
+}
+
+TEST_F(FileServiceTest, AnotherUsersLeftoverIsKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  ASSERT_EQ(mkdir((dir_ / "run-theirs").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteWholeFile(dir_ / "run-theirs/a.tmp", "x", 1));
+  ASSERT_EQ(chown((dir_ / "run-theirs/a.tmp").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(mkdir((dir_ / "run-foreign").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteWholeFile(dir_ / "run-foreign/a.tmp", "x", 1));
+  ASSERT_EQ(chown((dir_ / "run-foreign").c_str(), 65534, 65534), 0);
+  const auto removed = Files().RemoveLeftoverFolders(
+      dir_.path(), [](std::string_view) { return true; }, [](std::string_view) { return true; });
+  EXPECT_TRUE(removed.empty());
+  EXPECT_EQ(dir_.List().size(), 2u);
 }
 
 TEST_F(FileServiceTest, DiskSpaceComesFromTheFileSystem) {
@@ -184,7 +372,17 @@ TEST_F(FileServiceTest, DiskSpaceComesFromTheFileSystem) {
   EXPECT_EQ(space->totalBytes, static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize);
   EXPECT_GE(space->totalBytes, space->freeBytes);
   EXPECT_GE(space->freeBytes, space->availableBytes);
+  // What this user may write: root also writes the blocks kept back for it.
+  const auto writable = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+  EXPECT_NEAR(static_cast<double>(space->availableBytes),
+              static_cast<double>(writable) * static_cast<double>(vfs.f_frsize), 16.0 * 1048576);
   EXPECT_FALSE(Files().QueryDiskSpace(dir_ / "missing").has_value());
+  auto folder = Files().CreateTestFolder(dir_.path(), "run", std::nullopt);
+  ASSERT_TRUE(folder);
+  DiskSpace ofFolder;
+  ASSERT_TRUE(folder->QueryDiskSpace(ofFolder));
+  EXPECT_EQ(ofFolder.totalBytes, space->totalBytes);
+  EXPECT_TRUE(folder->Remove());
 }
 
 TEST_F(FileServiceTest, BuffersArePageAlignedZeroedAndWritable) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bench/engine_state.h"
 #include "main_window_fixture.h"
 
 namespace vqx::ui {
@@ -37,6 +38,42 @@ TEST_F(SessionEndTest, RunningWindowStopsTheRunAndEndsAfterTheWorker) {
   dlg.worker.store(nullptr);
   ASSERT_TRUE(w.FireTimer(5965));
   EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+}
+
+// A second signal cuts the run short; when the worker has ended within the
+// grace the window ends as after one signal.
+TEST_F(SessionEndTest, SecondRequestCutsTheRunShortAndEndsWithTheWorker) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  w.Click("Sequential");
+  CQuarrimDlg::EndSession();
+  CQuarrimDlg::EndSession();
+  EXPECT_EQ(dlg.running.load(), 0);
+  EXPECT_FALSE(bench::PassTimerActive());
+  dlg.worker.store(nullptr);
+  ASSERT_TRUE(w.FireTimer(5966));  // the grace is over: nothing is left
+  ASSERT_TRUE(w.FireTimer(5965));
+  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_TRUE(w.MessageBoxes().empty());
+}
+
+// A worker stuck on a drive that does not answer: the program ends without
+// it and says which file it leaves.
+TEST_F(SessionEndTest, SecondRequestWithAStuckWorkerEndsTheProgramNamingTheFile) {
+  EXPECT_EXIT(
+      {
+        CQuarrimDlg dlg;
+        test::FakeHtmlWindow& w = OpenLoaded(dlg);
+        w.Click("Sequential");
+        bench::detail::PublishLeftBehind("/mnt/x/VeskQuarrim0000002A/VeskQuarrim0000002B.tmp");
+        CQuarrimDlg::EndSession();
+        CQuarrimDlg::EndSession();
+        w.FireTimer(5966);
+        std::exit(0);  // not reached
+      },
+      ::testing::ExitedWithCode(1),
+      "vqx: The drive does not answer; the run ended without removing "
+      "/mnt/x/VeskQuarrim0000002A/VeskQuarrim0000002B.tmp");
 }
 
 }  // namespace

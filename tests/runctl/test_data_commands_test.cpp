@@ -71,7 +71,9 @@ TEST_F(TestDataCommandsTest, ASettingsFileThatCannotBeWrittenKeepsTheModeForTheS
   EXPECT_TRUE(w.MessageBoxes().empty());
 }
 
-TEST_F(TestDataCommandsTest, HelpOpensTheManualOfTheUsersLanguageBesideTheProgram) {
+TEST_F(TestDataCommandsTest, HelpOpensTheManualOfTheUsersLanguageFromTheManualFolder) {
+  // An installed program: the manuals are not beside the executable.
+  paths.manualDir = "/usr/share/veskquarrim/manual/";
   const struct {
     const char* lang;
     const char* manual;
@@ -88,7 +90,7 @@ TEST_F(TestDataCommandsTest, HelpOpensTheManualOfTheUsersLanguageBesideTheProgra
     setenv("LANG", c.lang, 1);
     opened.clear();
     w.ChooseMenuCommand(ID_HELP);
-    EXPECT_EQ(opened, std::vector<std::string>{paths.exeDir + c.manual}) << c.lang;
+    EXPECT_EQ(opened, std::vector<std::string>{paths.manualDir + c.manual}) << c.lang;
   }
   if (saved)
     setenv("LANG", savedLang.c_str(), 1);

@@ -290,7 +290,7 @@ void FakeHtmlWindow::SetFirstStyleSheetHref(const std::string& href,
 }
 
 void FakeHtmlWindow::SetZoomPercent(int percent) {
-  zoomPercent = percent;
+  zoom.SetPercent(percent);
   events.push_back("Zoom " + std::to_string(percent));
 }
 
@@ -370,6 +370,12 @@ void FakeHtmlWindow::Destroy() {
 
 void FakeHtmlWindow::OpenExternal(const std::string& uri) {
   externalLinks.push_back(uri);
+}
+
+bool FakeHtmlWindow::CopyToClipboard(const std::string& utf8) {
+  if (!clipboardWorks) return false;
+  clipboard.push_back(utf8);
+  return true;
 }
 
 // --- Any thread ---

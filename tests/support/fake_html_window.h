@@ -25,6 +25,7 @@
 
 #include "platform/html_window.h"
 #include "platform/menu_model.h"
+#include "platform/page_zoom.h"
 
 namespace vqx::test {
 
@@ -118,6 +119,10 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   bool modal = false;
   std::optional<int> endCode;
   std::vector<std::string> externalLinks;
+  // Texts put on the clipboard, in order; `clipboardWorks` false refuses them.
+  std::vector<std::string> clipboard;
+  bool clipboardWorks = true;
+  bool pageScrolls = false;
   FakeHtmlWindow* owner() const { return owner_; }
   platform::HtmlWindowEvents& eventSink() { return events_; }
   // Writes of one kind, e.g. OpsOf("innerHTML").
@@ -133,7 +138,8 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   int menuBarHeight = 20;
   std::function<int(int windowWidth)> menuBarLinesAt;
   platform::Size windowSize{300, 200};
-  int zoomPercent = 100;
+  // The page's zoom; a test sets the desktop's scale here (1.0 by default).
+  platform::PageZoom zoom;
   std::string title;
 
   // platform::HtmlWindow
@@ -148,7 +154,7 @@ class FakeHtmlWindow : public platform::HtmlWindow {
                        const std::string& value) override;
   void SetSelectDisabled(const std::string& id, bool disabled) override;
   void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done) override;
-  int ZoomPercent() const override { return zoomPercent; }
+  int ZoomPercent() const override { return zoom.Percent(); }
   void SetZoomPercent(int percent) override;
   void SetTitle(const std::string& text) override;
   std::string Title() const override { return title; }
@@ -165,6 +171,8 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   void EndModal(int code) override;
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
+  bool CopyToClipboard(const std::string& utf8) override;
+  void SetPageScrolls(bool scrolls) override { pageScrolls = scrolls; }
   void Post(std::function<void()> task) override;
   void SetTimer(uint32_t id, uint32_t elapseMs, std::function<void()> callback) override;
   void KillTimer(uint32_t id) override;

@@ -25,8 +25,13 @@ void RecordingBenchWindow::KillTimer(uint32_t timerId) {
 void RecordingBenchWindow::ShowMessageBox(const std::string& text, const std::string& caption) {
   boxTexts.push_back(text);
   boxCaptions.push_back(caption);
-  if (journal != nullptr) journal->push_back("box " + text);
+  if (journal != nullptr) journal->push_back("box " + text.substr(0, text.find('\n')));
   if (onMessageBox) onMessageBox(text);
+}
+
+void RecordingBenchWindow::ShowNotice(const std::string& text, const std::string&) {
+  notices.push_back(text);
+  if (journal != nullptr) journal->push_back("notice " + text);
 }
 
 bool RecordingBenchWindow::FireTimer() {
@@ -43,6 +48,12 @@ std::vector<std::string> RecordingBenchWindow::StatusTexts() const {
     if (message.id == bench::WM_BENCH_STATUS && message.status) texts.push_back(*message.status);
   }
   return texts;
+}
+
+std::vector<std::string> RecordingBenchWindow::BoxFirstLines() const {
+  std::vector<std::string> lines;
+  for (const auto& text : boxTexts) lines.push_back(text.substr(0, text.find('\n')));
+  return lines;
 }
 
 int RecordingBenchWindow::Count(uint32_t messageId) const {

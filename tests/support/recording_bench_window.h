@@ -17,6 +17,7 @@ class RecordingBenchWindow final : public bench::BenchWindow {
   void SetTimer(uint32_t timerId, uint32_t elapseMs, bench::TimerCallback callback) override;
   void KillTimer(uint32_t timerId) override;
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
+  void ShowNotice(const std::string& text, const std::string& caption) override;
 
   // Runs the pending timer's callback as the window's thread would.
   // Returns false when no timer is pending.
@@ -25,10 +26,13 @@ class RecordingBenchWindow final : public bench::BenchWindow {
   // Status texts of WM_BENCH_STATUS messages that carry one, in order.
   std::vector<std::string> StatusTexts() const;
   int Count(uint32_t messageId) const;
+  // The message boxes' texts without the lines a failure adds to say why.
+  std::vector<std::string> BoxFirstLines() const;
 
   std::vector<bench::BenchMessage> messages;
   std::vector<std::string> boxTexts;
   std::vector<std::string> boxCaptions;
+  std::vector<std::string> notices;
   struct TimerStart {
     uint32_t id;
     uint32_t elapseMs;
@@ -44,7 +48,7 @@ class RecordingBenchWindow final : public bench::BenchWindow {
   std::function<void()> onFire;
   // Called when a message box is shown.
   std::function<void(const std::string& text)> onMessageBox;
-  // When set, message boxes are noted here as "box <text>".
+  // When set, message boxes are noted here as "box <first line of the text>".
   std::vector<std::string>* journal = nullptr;
 
  private:

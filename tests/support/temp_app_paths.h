@@ -22,6 +22,7 @@ struct TempAppPaths {
     paths.themeMenuPos = 2;
     paths.langMenuPos = 4;
     paths.exeDir = dir.string() + "/";
+    paths.manualDir = paths.exeDir;
     paths.settingsPath = (dir / "vqx.ini").string();
     paths.appTitle = "vqx";
     // Start-up refuses to run without the English language file, so every

@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "platform/file_uri.h"
+#include "platform/gtk/clipboard.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_menu_bar.h"
+#include "platform/gtk/message_boxes.h"
 
 namespace vqx::platform::gtk {
 
@@ -271,9 +273,9 @@ GtkHtmlWindow::GtkHtmlWindow(GtkHtmlWindowFactory& factory, HtmlWindowEvents& ev
   webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  // The desktop's text scale is the view's own zoom, as automatic zoom reads it.
-  const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-  if (dpi > 0) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), dpi / 96.0);
+  // The view draws the page at the desktop's scale by itself (the monitor's
+  // scale factor as its device scale, the text scaling as page zoom); its own
+  // zoom level stays 1.0 until the program sets a zoom (PageZoom).
   gtk_box_pack_end(GTK_BOX(box_), view_, TRUE, TRUE, 0);
 
   WebKitUserContentManager* content =
@@ -359,6 +361,7 @@ void GtkHtmlWindow::InstallUserContent() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (pageScrolls_) return;
   WebKitUserStyleSheet* sheet =
       webkit_user_style_sheet_new(DialogStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
@@ -559,15 +562,28 @@ void GtkHtmlWindow::DeliverDocumentComplete() {
   events_.OnDocumentLoaded(uri);  // last: it may delete this
 }
 
+int GtkHtmlWindow::ScaleFactor() const {
+  return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1;
+}
+
+double GtkHtmlWindow::DesktopScale() const {
+  // GTK's resolution is the Xft DPI with GDK_DPI_SCALE applied; 96 is 100 %.
+  // It is what WebKit scales the page's text and layout by.
+  const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+  return ScaleFactor() * (dpi > 0 ? dpi / 96.0 : 1.0);
+}
+
 int GtkHtmlWindow::ZoomPercent() const {
-  if (!view_) return 100;
-  return static_cast<int>(webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view_)) * 100.0 + 0.5);
+  PageZoom current = zoom_;
+  current.SetDesktopScale(DesktopScale());
+  return current.Percent();
 }
 
 void GtkHtmlWindow::SetZoomPercent(int percent) {
-  if (view_ && percent > 0) {
-    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), percent / 100.0);
-  }
+  if (!view_ || percent <= 0) return;
+  zoom_.SetDesktopScale(DesktopScale());
+  zoom_.SetPercent(percent);
+  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), zoom_.ViewZoomLevel());
 }
 
 std::optional<std::string> GtkHtmlWindow::EvaluateInPage(const std::string& script, int timeoutMs) {
@@ -633,8 +649,10 @@ void GtkHtmlWindow::Center() {
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2,
-                  area.y + (area.height - height) / 2);
+  // A window larger than the work area (a high zoom) keeps its top left
+  // corner, and with it the menu bar, on the screen.
+  gtk_window_move(GTK_WINDOW(window_), std::max(area.x, area.x + (area.width - width) / 2),
+                  std::max(area.y, area.y + (area.height - height) / 2));
 }
 
 int GtkHtmlWindow::MenuBarHeight() const {
@@ -644,24 +662,28 @@ int GtkHtmlWindow::MenuBarHeight() const {
   return natural;
 }
 
+// Sizes cross the seam in screen pixels, the unit of the page's zoom; GTK
+// measures in its own pixels, ScaleFactor() screen pixels each.
 Size GtkHtmlWindow::ClientSize() const {
-  if (!resizePending_ && allocated_.width > 1) return allocated_;
-  return requestedClient_;
+  const Size own = !resizePending_ && allocated_.width > 1 ? allocated_ : requestedClient_;
+  return {own.width * ScaleFactor(), own.height * ScaleFactor()};
 }
 
 Size GtkHtmlWindow::WindowSizeForClient(Size client) const {
-  return {client.width, client.height + MenuBarHeight()};
+  return {client.width, client.height + MenuBarLineHeight()};
 }
 
 int GtkHtmlWindow::MenuBarLineHeight() const {
-  return MenuBarHeight();
+  return MenuBarHeight() * ScaleFactor();
 }
 
 void GtkHtmlWindow::ResizeWindow(Size windowSize) {
   if (!window_) return;
   // A dialog frame: the window keeps exactly this size; the view gets what the
   // menu bar leaves.
-  const Size size{std::max(1, windowSize.width), std::max(1, windowSize.height)};
+  const int scale = ScaleFactor();
+  const Size size{std::max(1, (windowSize.width + scale - 1) / scale),
+                  std::max(1, (windowSize.height + scale - 1) / scale)};
   requestedClient_ = {size.width, std::max(1, size.height - MenuBarHeight())};
   resizePending_ = true;
   GdkGeometry geometry{};
@@ -723,6 +745,10 @@ void GtkHtmlWindow::OpenExternal(const std::string& uri) {
   gtk_show_uri_on_window(window_ ? GTK_WINDOW(window_) : nullptr, uri.c_str(), GDK_CURRENT_TIME,
                          &error);
   if (error) g_error_free(error);  // no browser: nothing opens, as with a failed shell open
+}
+
+bool GtkHtmlWindow::CopyToClipboard(const std::string& utf8) {
+  return SetClipboardText(utf8);
 }
 
 // --- Any thread ---
@@ -798,7 +824,7 @@ void GtkHtmlWindow::RunMessageBox(const std::string& text, const std::string& ca
       GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   g_object_ref(box);
-  gtk_dialog_run(GTK_DIALOG(box));
+  RunMessageDialog(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   g_object_unref(box);
 }

@@ -18,6 +18,7 @@
 #include "platform/event_queue.h"
 #include "platform/gtk/page_script.h"
 #include "platform/html_window.h"
+#include "platform/page_zoom.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GCancellable GCancellable;
@@ -65,6 +66,8 @@ class GtkHtmlWindow : public HtmlWindow {
   void EndModal(int code) override;
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
+  bool CopyToClipboard(const std::string& utf8) override;
+  void SetPageScrolls(bool scrolls) override { pageScrolls_ = scrolls; }
 
   // Any thread
   void Post(std::function<void()> task) override;
@@ -97,6 +100,10 @@ class GtkHtmlWindow : public HtmlWindow {
   void InstallUserContent();
   void OnNativeDestroyed();
   int MenuBarHeight() const;
+  // Screen pixels per GTK pixel of this window (the monitor's scale factor).
+  int ScaleFactor() const;
+  // The monitor's scale factor times the desktop's text scaling.
+  double DesktopScale() const;
 
   GtkHtmlWindowFactory& factory_;
   HtmlWindowEvents& events_;
@@ -133,6 +140,8 @@ class GtkHtmlWindow : public HtmlWindow {
   Size requestedClient_{0, 0};
   Size allocated_{0, 0};
   bool resizePending_ = false;
+  bool pageScrolls_ = false;
+  PageZoom zoom_;
 
   // Posted tasks and timers.
   EventQueue queue_;

@@ -18,6 +18,7 @@
 //   routine: after Close the caller may free its records and buffers at once.
 // - Error codes are errno values, except ERROR_OPERATION_ABORTED.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,22 +31,37 @@ namespace vqx::platform::linux_detail {
 // with EAGAIN.
 inline constexpr unsigned kMaxOutstanding = 128;
 
+// Opens the descriptor a backend works on (read-write, a regular file), or
+// returns -1 with errno set. The backends below that take a path open it with
+// OpenForBenchmark; the test folder opens its file relative to itself.
+using DescriptorOpener = std::function<int()>;
+
 // io_uring backend; nullptr when the file cannot be opened or the ring cannot
-// be set up (*ringError then holds the negative errno of the ring set-up, 0
-// when the open failed).
+// be set up or lacks an operation it needs (*ringError then holds the negative
+// errno of the ring set-up, -EOPNOTSUPP for a missing operation, 0 when the
+// open failed).
 std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr,
                                          IoMode io = IoMode::Cached);
+std::unique_ptr<AsyncFile> OpenUringFile(const DescriptorOpener& open, int* ringError = nullptr);
 
 // Thread-pool backend doing positioned pread/pwrite.
 std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io = IoMode::Cached);
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const DescriptorOpener& open);
 
 // io_uring, falling back to the pool when the ring is refused. VQX_ASYNC=threads
 // forces the pool, VQX_ASYNC=uring forces io_uring (no fallback). IoMode::Direct
-// opens the file with O_DIRECT in either backend.
+// opens a path with O_DIRECT; an opener chooses its own flags.
 std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io = IoMode::Cached);
+std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open);
 
 // Whether this process can set up an io_uring at all (checked once).
 bool UringAvailable();
+
+// Tests only: rings set up from now on act as if the kernel lacked the
+// feature bits `features` (IORING_FEAT_*) and, with `withoutReadWrite`, the
+// read and write operations. A ring that lacks what the backend needs is
+// refused like one the kernel refuses, so OpenAsyncFile falls back to the pool.
+void RestrictUringForTesting(unsigned features, bool withoutReadWrite);
 
 }  // namespace vqx::platform::linux_detail
 

@@ -248,8 +248,8 @@ class ThreadPoolFile final : public AsyncFile {
 
 }  // namespace
 
-std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io) {
-  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting, io);
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const DescriptorOpener& open) {
+  const int fd = open();
   if (fd < 0) return nullptr;
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   auto file = std::make_unique<ThreadPoolFile>(fd);

@@ -23,6 +23,28 @@ namespace {
 // user_data of internal operations (cancels), whose completions are dropped.
 constexpr uint64_t kInternal = 0;
 
+// Set by tests to act as an older kernel would.
+unsigned maskedFeatures = 0;
+bool hideReadWrite = false;
+
+// Whether the ring can do everything this backend asks of it. READ and WRITE
+// came with 5.6 (a kernel without them has no probe either); without
+// EXT_ARG (before 5.11) liburing times a wait out with a TIMEOUT request of its
+// own, whose completion (LIBURING_UDATA_TIMEOUT) the reaping skips.
+bool RingHasWhatItNeeds(io_uring& ring) {
+  io_uring_probe* probe = io_uring_get_probe_ring(&ring);
+  if (probe == nullptr) return false;
+  bool ok = !hideReadWrite && io_uring_opcode_supported(probe, IORING_OP_READ) &&
+            io_uring_opcode_supported(probe, IORING_OP_WRITE) &&
+            io_uring_opcode_supported(probe, IORING_OP_ASYNC_CANCEL) &&
+            io_uring_opcode_supported(probe, IORING_OP_NOP);
+  if ((ring.features & IORING_FEAT_EXT_ARG) == 0) {
+    ok = ok && io_uring_opcode_supported(probe, IORING_OP_TIMEOUT);
+  }
+  io_uring_free_probe(probe);
+  return ok;
+}
+
 class UringFile final : public AsyncFile {
  public:
   explicit UringFile(int fd) : fd_(fd), slots_(kMaxOutstanding) {
@@ -48,8 +70,14 @@ class UringFile final : public AsyncFile {
     params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
     int rc = io_uring_queue_init_params(kMaxOutstanding, &ring_, &params);
     if (rc == -EINVAL) rc = io_uring_queue_init(kMaxOutstanding, &ring_, 0);
-    ready_ = rc == 0;
-    return rc;
+    if (rc != 0) return rc;
+    ring_.features &= ~maskedFeatures;
+    if (!RingHasWhatItNeeds(ring_)) {
+      io_uring_queue_exit(&ring_);
+      return -EOPNOTSUPP;
+    }
+    ready_ = true;
+    return 0;
   }
   UringFile(const UringFile&) = delete;
   UringFile& operator=(const UringFile&) = delete;
@@ -98,16 +126,15 @@ class UringFile final : public AsyncFile {
     bool ran = false;
     unsigned count = Reap();
     for (unsigned i = 0; i < count; ++i) {
-      const uint64_t tag = batch_[i].tag;
-      if (tag == kInternal) continue;
-      const unsigned index = static_cast<unsigned>(tag - 1);
-      AsyncSlot& slot = slots_[index];
+      const int index = SlotOf(batch_[i].tag);
+      if (index < 0) continue;
+      AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
       if (!slot.inUse) continue;
       const uint32_t error = CompletionError(slot, batch_[i].result);
       const uint32_t bytes = error == 0 ? static_cast<uint32_t>(batch_[i].result) : 0;
       AsyncRequest* request = slot.request;
       AsyncCompletion done = slot.done;
-      slots_.Release(index);  // the routine may reuse the record at once
+      slots_.Release(static_cast<unsigned>(index));  // the routine may reuse the record at once
       lastError_ = error;
       done(error, bytes, request);
       ran = true;
@@ -137,10 +164,10 @@ class UringFile final : public AsyncFile {
       // waits for its requests when it is torn down.
       if (count == 0 && rc < 0 && rc != -ETIME && ++failedWaits > 10) break;
       for (unsigned i = 0; i < count; ++i) {
-        const uint64_t tag = batch_[i].tag;
-        if (tag == kInternal) continue;
-        const unsigned index = static_cast<unsigned>(tag - 1);
-        if (slots_[index].inUse) slots_.Release(index);
+        const int index = SlotOf(batch_[i].tag);
+        if (index >= 0 && slots_[static_cast<unsigned>(index)].inUse) {
+          slots_.Release(static_cast<unsigned>(index));
+        }
       }
     }
     io_uring_queue_exit(&ring_);
@@ -154,6 +181,14 @@ class UringFile final : public AsyncFile {
     uint64_t tag;
     int64_t result;
   };
+
+  // The slot a completion belongs to, or -1 for the completions of internal
+  // operations, of liburing's own timeouts, and anything else no request of
+  // this file was tagged with.
+  int SlotOf(uint64_t tag) const {
+    if (tag == kInternal || tag == LIBURING_UDATA_TIMEOUT || tag > slots_.Capacity()) return -1;
+    return static_cast<int>(tag - 1);
+  }
 
   bool Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
              bool write) {
@@ -218,13 +253,32 @@ class UringFile final : public AsyncFile {
       io_uring_cqe* cqe = nullptr;
       const int rc = io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, &ts, nullptr);
       MarkHandedOver();
-      if (rc != -EINTR) return rc;  // completions, -ETIME on time-out, or a hard error
+      // Completions, -ETIME on time-out, or a hard error. Without EXT_ARG a
+      // wait also ends on the timeout request of an earlier wait, or at a
+      // signal, with nothing of ours there: it goes on for the time left.
+      const bool ours = io_uring_cq_ready(&ring_) > 0 && !DropForeignCompletions();
+      if (ours || (rc < 0 && rc != -EINTR && rc != -ETIME)) return rc;
+      if (rc != -EINTR && (ring_.features & IORING_FEAT_EXT_ARG) != 0) return rc;
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       const int64_t spentNs =
           (now.tv_sec - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
       leftNs = static_cast<int64_t>(timeoutMs) * 1000000 - spentNs;
       if (leftNs <= 0) return -ETIME;
+    }
+  }
+
+  // Frees the ring's entries when every available completion is one that no
+  // routine waits for; true then (nothing of ours is there yet).
+  bool DropForeignCompletions() {
+    for (;;) {
+      std::array<io_uring_cqe*, 64> cqes{};
+      const unsigned got = io_uring_peek_batch_cqe(&ring_, cqes.data(), cqes.size());
+      if (got == 0) return true;
+      for (unsigned i = 0; i < got; ++i) {
+        if (SlotOf(io_uring_cqe_get_data64(cqes[i])) >= 0) return false;
+      }
+      io_uring_cq_advance(&ring_, got);
     }
   }
 
@@ -255,9 +309,9 @@ class UringFile final : public AsyncFile {
 
 }  // namespace
 
-std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError, IoMode io) {
+std::unique_ptr<AsyncFile> OpenUringFile(const DescriptorOpener& open, int* ringError) {
   if (ringError != nullptr) *ringError = 0;
-  const int fd = OpenForBenchmark(path, OpenMode::OpenExisting, io);
+  const int fd = open();
   if (fd < 0) return nullptr;
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   auto file = std::make_unique<UringFile>(fd);
@@ -267,6 +321,11 @@ std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError
     return nullptr;  // the destructor closes the descriptor
   }
   return file;
+}
+
+void RestrictUringForTesting(unsigned features, bool withoutReadWrite) {
+  maskedFeatures = features;
+  hideReadWrite = withoutReadWrite;
 }
 
 bool UringAvailable() {

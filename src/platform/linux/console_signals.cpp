@@ -3,6 +3,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "platform/console_signals.h"
 
 namespace vqx::platform {
@@ -12,6 +14,9 @@ StopSignals::StopSignals() {
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  // A dropped ssh session, Ctrl-\ and the user signals would otherwise end
+  // the process halfway and leave the test file on the drive.
+  for (int stop : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) sigaddset(&stops, stop);
   sigset_t saved;
   if (pthread_sigmask(SIG_BLOCK, &stops, &saved) != 0) return;
   fd_ = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -28,6 +33,11 @@ int StopSignals::TakeRequests() {
   signalfd_siginfo info;
   while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) ++count;
   return count;
+}
+
+void IgnoreWriteFaultSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool IsTerminal(int fd) {

@@ -48,4 +48,9 @@ bool IsReadableFile(const std::string& path) {
   return regular;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace vqx::platform

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/linux/file_identity.h"
 #include "platform/linux/mountinfo.h"
 #include "platform/linux/small_file.h"
 
@@ -52,6 +53,7 @@ std::optional<std::pair<unsigned, unsigned>> DeviceOf(const std::string& path) {
 
 DriveProbes SystemProbes() {
   DriveProbes probes;
+  probes.fileSystemOf = &FileSystemOf;
   probes.isRemovable = &BlockDeviceIsRemovable;
   probes.canWrite = &FolderIsWritable;
   probes.deviceOf = &DeviceOf;
@@ -67,11 +69,16 @@ DriveProbes SystemProbes() {
 class MountDriveLocator final : public DriveLocator {
  public:
   std::optional<std::string> TestLocation(char letter) override {
+    auto location = Locate(letter);
+    if (!location) return std::nullopt;
+    return location->folder;
+  }
+  std::optional<Location> Locate(char letter) override {
     const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     for (const Drive& drive : ListDrives()) {
       if (drive.letter == wanted) {
         if (drive.testLocation.empty()) return std::nullopt;
-        return drive.testLocation;
+        return Location{drive.testLocation, drive.testLocationId};
       }
     }
     return std::nullopt;
@@ -79,6 +86,15 @@ class MountDriveLocator final : public DriveLocator {
 };
 
 }  // namespace
+
+std::optional<FileSystemId> FileSystemOf(const std::string& path) {
+  struct statx sx {};
+  if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_MNT_ID, &sx) !=
+      0) {
+    return std::nullopt;
+  }
+  return linux_detail::IdOfStatx(sx);
+}
 
 std::vector<Drive> ListDrives() {
   return linux_detail::BuildDriveTable(ReadSmallFile("/proc/self/mountinfo"), SystemProbes());

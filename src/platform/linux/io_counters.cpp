@@ -22,8 +22,9 @@ std::optional<uint64_t> Digits(std::string_view text) {
   for (; at < text.size() && text[at] != '\n'; ++at) {
     const char c = text[at];
     if (c < '0' || c > '9') return std::nullopt;
-    if (value > (UINT64_MAX - 9) / 10) return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
   return value;
 }

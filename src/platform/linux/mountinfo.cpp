@@ -35,6 +35,17 @@ bool ParseDevice(std::string_view text, unsigned& major, unsigned& minor) {
   return number(text.substr(0, colon), major) && number(text.substr(colon + 1), minor);
 }
 
+bool ParseNumber(std::string_view digits, uint64_t& out) {
+  if (digits.empty() || digits.size() > 19) return false;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  out = value;
+  return true;
+}
+
 bool Among(std::string_view value, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), value) != names.end();
 }
@@ -97,6 +108,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     if (f.size() < 10 || dash - f.begin() < 6 || f.end() - dash < 3) continue;
     MountEntry entry;
     if (!ParseDevice(f[2], entry.major, entry.minor)) continue;
+    if (!ParseNumber(f[0], entry.mountId)) continue;
     entry.root = UnescapeMountField(f[3]);
     entry.mountPoint = UnescapeMountField(f[4]);
     entry.mountOptions = std::string(f[5]);
@@ -175,6 +187,15 @@ std::vector<Drive> BuildDriveTable(std::string_view mountinfo, const DriveProbes
           drive.testLocation = folder;
           break;
         }
+      }
+    }
+    if (!drive.testLocation.empty()) {
+      if (probes.fileSystemOf) {
+        if (auto id = probes.fileSystemOf(drive.testLocation)) drive.testLocationId = *id;
+      }
+      // Without statx's mount id the listing's own stands for the mount root.
+      if (drive.testLocationId.mountId == 0 && drive.testLocation == e.mountPoint) {
+        drive.testLocationId.mountId = e.mountId;
       }
     }
     drives.push_back(std::move(drive));

@@ -14,6 +14,7 @@
 namespace vqx::platform::linux_detail {
 
 struct MountEntry {
+  uint64_t mountId = 0;  // the first field
   unsigned major = 0;
   unsigned minor = 0;
   std::string root;        // the mounted subtree of the file system
@@ -41,6 +42,8 @@ struct DriveProbes {
   std::function<bool(const std::string& path)> canWrite;
   // major:minor of the file system holding the path, if it exists.
   std::function<std::optional<std::pair<unsigned, unsigned>>(const std::string& path)> deviceOf;
+  // The file system that holds the folder (device and mount id), if it exists.
+  std::function<std::optional<FileSystemId>(const std::string& path)> fileSystemOf;
   // Where a run may go when the mount root is closed to the user, in order of
   // preference ($HOME, $TMPDIR, /tmp, /var/tmp); empty entries are skipped.
   std::vector<std::string> fallbackFolders;

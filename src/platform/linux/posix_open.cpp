@@ -8,13 +8,19 @@
 namespace vqx::platform::linux_detail {
 
 int OpenForBenchmark(const std::string& path, OpenMode mode, IoMode io) {
+  return OpenAtForBenchmark(AT_FDCWD, path, mode, io);
+}
+
+int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode, IoMode io) {
   const int direct = io == IoMode::Direct ? O_DIRECT : 0;
   if (mode == OpenMode::CreateNew) {
-    return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | direct, 0600);
+    return openat(dirFd, name.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | direct, 0600);
   }
   // O_NONBLOCK keeps a FIFO or a device from blocking the open; it is cleared
   // once the descriptor is known to be a regular file.
-  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | direct);
+  const int fd =
+      openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | direct);
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -37,7 +43,8 @@ bool ReadFully(int fd, void* buffer, std::size_t bytes, int64_t offset) {
   while (bytes > 0) {
     const ssize_t n = offset < 0 ? read(fd, at, bytes) : pread(fd, at, bytes, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // error, or the end of the file before the block was full
+    if (n == 0) errno = ENODATA;  // the end of the file before the block was full
+    if (n <= 0) return false;
     at += n;
     bytes -= static_cast<std::size_t>(n);
     if (offset >= 0) offset += n;

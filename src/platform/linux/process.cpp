@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace vqx::platform {
 
@@ -12,6 +13,10 @@ std::string ExecutablePath() {
   std::string path(resolved);
   free(resolved);
   return path;
+}
+
+void EndProcessNow(int code) {
+  _exit(code);
 }
 
 std::string ExecutableDir() {

@@ -507,6 +507,25 @@ TEST_F(GtkWindowTest, ABoundSelectWrittenWholeIsReadAtOnce) {
 }
 
 // Last: a picture of the window as the tests left it.
+TEST_F(GtkWindowTest, AWindowLargerThanTheScreenKeepsItsMenuBarOnTheScreen) {
+  // Larger than the 1280 x 1024 screen, as a high zoom makes it.
+  dialog->SetClientSize(1600, 1300, 0);
+  ASSERT_TRUE(RunUntil([] { return window->ClientSize() == platform::Size{1600, 1300}; }, 5000));
+  Spin(300);  // the resize reaches the X server
+  dialog->CenterWindow();
+  int x = -1, y = -1;
+  const auto atTopLeft = [&] {
+    gdk_window_get_root_origin(gtk_widget_get_window(window->NativeWindow()), &x, &y);
+    return x == 0 && y == 0;
+  };
+  EXPECT_TRUE(RunUntil(atTopLeft, 5000)) << "top left corner at " << x << "," << y;
+
+  dialog->SetClientSize(400, 300, 0);
+  ASSERT_TRUE(RunUntil([] { return window->ClientSize() == platform::Size{400, 300}; }, 5000));
+  Spin(300);
+  dialog->CenterWindow();
+}
+
 TEST_F(GtkWindowTest, ZzScreenshot) {
   dialog->SetElementHtmlPadded("Message", "Every element operation reached the page.");
   dialog->SetElementProperty("Heading", kPropertyInnerText, "Window layer");

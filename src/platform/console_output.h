@@ -1,0 +1,16 @@
+#pragma once
+// Writing a terminal program's output so that a lost write is noticed: a full
+// disk behind a redirection (`>/dev/full`), a closed pipe, a vanished terminal.
+
+#include <string_view>
+
+#include "platform/file_service.h"
+
+namespace vqx::platform {
+
+// Writes all of `text` to descriptor `fd` (1 standard output, 2 standard
+// error), retrying after EINTR and short writes; a failure carries its errno
+// (EPIPE once the reader is gone, with SIGPIPE ignored).
+Status WriteAll(int fd, std::string_view text);
+
+}  // namespace vqx::platform

@@ -1,0 +1,193 @@
+// vqx-cli on the fault file system: failing, shrinking and stuck disks under
+// each test kind and each queued-I/O backend end with the right text and exit
+// code, in time, leaving nothing behind (or naming what a stuck disk keeps).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "platform/ini_file.h"
+#include "run_process.h"
+#include "support/fault_fs.h"
+
+namespace vqx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string CLI = VQX_CLI_PATH;
+
+std::string EnglishText(const char* key) {
+  const std::string lang =
+      (fs::path(CLI).parent_path() / "VqxResource/language/English.lang").string();
+  return platform::ReadIniString(lang, "Message", key, "");
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+std::vector<std::string> RunArgs(const std::string& test, const std::string& dir) {
+  return {"--test", test, "--size", "8", "--passes", "1", "--pass-ms", "100", "--dir", dir};
+}
+
+// (test kind, backend)
+using Case = std::tuple<std::string, std::string>;
+
+class CliFaultFsTest : public ::testing::TestWithParam<Case> {
+ protected:
+  const std::string& Test() const { return std::get<0>(GetParam()); }
+  const std::string& Backend() const { return std::get<1>(GetParam()); }
+  vqx::testing::FaultFs fs_;
+};
+
+TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  struct Fault {
+    const char* command;
+    const char* textKey;
+  } faults[] = {
+      {"fail read 3", "DISK_READ_ERROR"},
+      {"fail fsync 1", "DISK_WRITE_ERROR"},         // the flush of the first write pass
+      {"truncate-at-read 5 0", "DISK_READ_ERROR"},  // the file cut short from outside
+      {"enospc 4194304", "DISK_WRITE_ERROR"},       // full while the file is written
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.command);
+    ASSERT_TRUE(fs_.Command("reset"));
+    ASSERT_TRUE(fs_.Command(fault.command));
+    cli::testing::ProcessOptions options;
+    options.env = {{"VQX_ASYNC", Backend()}};
+    options.timeoutMs = 30000;
+    const auto start = Clock::now();
+    const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+    const auto took = Clock::now() - start;
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string text = EnglishText(fault.textKey);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+    EXPECT_LT(took, std::chrono::seconds(10));
+  }
+}
+
+// A drive that moves less than asked each time: every block is finished
+// before it counts, and the run succeeds.
+TEST_P(CliFaultFsTest, ShortReadsAreFinishedAndTheRunSucceeds) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  ASSERT_TRUE(fs_.Command("short-read 1000"));
+  cli::testing::ProcessOptions options;
+  options.env = {{"VQX_ASYNC", Backend()}};
+  const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Read MB/s"), std::string::npos) << r.out;
+  EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+  EXPECT_GT(fs_.Count("read"), 0u);
+}
+
+// Runs vqx-cli with its standard error in a file; returns its process id.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& backend,
+            const std::string& errFile) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int null = open("/dev/null", O_RDWR);
+  if (err < 0 || null < 0) _exit(126);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(err, 2);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setenv("VQX_ASYNC", backend.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(CLI.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(CLI.c_str(), argv.data());
+  _exit(127);
+}
+
+// The exit code, or -1 when it did not end within timeoutMs (it is then killed).
+int WaitExit(pid_t pid, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  // A read that never returns, and a flush that never returns.
+  for (const char* hold : {"hold read 2", "hold fsync 1"}) {
+    SCOPED_TRACE(hold);
+    ASSERT_TRUE(fs_.Command("reset"));
+    ASSERT_TRUE(fs_.Command(hold));
+    const std::string errFile = fs_.Source() + "/../cli-stderr";
+    const pid_t pid = Spawn(RunArgs(Test(), fs_.Mount()), Backend(), errFile);
+    ASSERT_GT(pid, 0);
+    if (!fs_.WaitHeld(1, 20000)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      FAIL() << "nothing was held";
+    }
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto second = Clock::now();
+    kill(pid, SIGTERM);
+    const int code = WaitExit(pid, 10000);
+    const auto took = Clock::now() - second;
+    std::ifstream in(errFile);
+    const std::string err((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(code, 130) << err;
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << err;
+    EXPECT_NE(err.find("Stopping..."), std::string::npos) << err;
+    // Whatever is left, the message names it; the held operation may also
+    // have been cancelled by the first request (io_uring cancels a queued
+    // read in the kernel), and then nothing is.
+    const std::vector<std::string> left = Entries(fs_.Source());
+    const std::string said = "vqx-cli: The drive does not answer; the run ended without removing ";
+    if (left.empty()) {
+      EXPECT_EQ(err.find(said), std::string::npos) << err;
+    } else {
+      const std::string file = left.back().substr(fs_.Source().size());
+      EXPECT_NE(err.find(said + fs_.Mount() + file), std::string::npos) << err;
+    }
+    ASSERT_TRUE(fs_.Command("reset"));
+    for (const std::string& path : Entries(fs_.Source())) fs::remove_all(path);
+    fs::remove(errFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliFaultFsTest,
+                         ::testing::Combine(::testing::Values("seq", "4k", "4kqd32"),
+                                            ::testing::Values("uring", "threads")),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           return std::get<0>(param.param) + "_" + std::get<1>(param.param);
+                         });
+
+}  // namespace
+}  // namespace vqx::cli

@@ -1,0 +1,414 @@
+#!/usr/bin/python3
+"""End-to-end test of themes and zoom in the real vqx window.
+
+Runs inside the X server and D-Bus session of run_e2e.sh. A run first, then
+the Theme menu: "dark" restyles the page at once while the scores, the
+selections and the comment stay, and the next start shows "dark" again. The
+desktop's text scaling (GDK_DPI_SCALE 1.0, 1.25, 1.5, 2.0) gives an automatic
+zoom whose page fills exactly the client area with every element inside it.
+Zoom 150 % restarts the program with a 600 x 480 client area and the page
+at 150 %; 200 % likewise at 800 x 640.
+
+The theme in use is read from the screen: the page's mean brightness tells
+the dark theme from the light ones; the page's size and places come from
+the accessibility tree of the real window.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+# The shared helpers are imported from the source tree, which stays clean.
+sys.dont_write_bytecode = True
+import window_e2e as e2e  # noqa: E402
+from window_e2e import Failure, Skip, log
+
+PAGE_ELEMENTS = ["All", "TestNumber", "TestSize", "TestDrive", "Message", "Sequential",
+                 "Random4KB32QD", "SequentialRead", "SequentialWrite", "RandomRead4KB32QD",
+                 "RandomWrite4KB32QD", "Comment"]
+
+
+class Instance:
+    """A vqx process known by its id: the first one started here, or the one
+    a restart started (not a child of ours any more)."""
+
+    def __init__(self, pid, popen=None):
+        self.pid = pid
+        self.popen = popen
+        self.returncode = None
+
+    def poll(self):
+        if self.popen is not None:
+            self.returncode = self.popen.poll()
+            return self.returncode
+        try:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            state = "X"
+        if state in ("Z", "X"):
+            self.returncode = 0
+        return self.returncode
+
+    def wait(self, timeout):
+        end = time.time() + timeout
+        while self.poll() is None:
+            if time.time() > end:
+                raise subprocess.TimeoutExpired(str(self.pid), timeout)
+            time.sleep(0.1)
+        return self.returncode
+
+    def kill(self):
+        if self.poll() is None:
+            try:
+                os.kill(self.pid, 9)
+            except OSError:
+                pass
+
+
+class Program:
+    """A copy of vqx with its resources in the work folder, so that its
+    settings file starts fresh and stays out of the build tree."""
+
+    def __init__(self, args, home):
+        self.folder = os.path.join(args.work, "program")
+        source = os.path.dirname(os.path.abspath(args.vqx))
+        os.makedirs(self.folder)
+        self.executable = os.path.join(self.folder, os.path.basename(args.vqx))
+        shutil.copy2(args.vqx, self.executable)
+        shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(self.folder, "VqxResource"))
+        self.settings = self.executable + ".ini"
+        self.home = home
+        self.recorder = e2e.TitleRecorder()
+        self.instances = []
+
+    def env(self, dpi_scale, extra):
+        env = dict(os.environ)
+        env.update({
+            "VQX_PASS_MS": e2e.PASS_MS,
+            "HOME": self.home,
+            "TMPDIR": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "",
+            "NO_AT_BRIDGE": "0",
+            "GTK_A11Y": "atk",
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+            "GDK_DPI_SCALE": dpi_scale,
+        })
+        env.update(extra or {})
+        return env
+
+    def setting(self, key):
+        if not os.path.exists(self.settings):
+            return None
+        for line in open(self.settings, encoding="utf-8"):
+            name, _, value = line.strip().partition("=")
+            if name.strip() == key:
+                return value.strip()
+        return None
+
+    def start(self, dpi_scale="1", extra_env=None):
+        process = subprocess.Popen([self.executable], env=self.env(dpi_scale, extra_env), cwd=self.home)
+        instance = Instance(process.pid, process)
+        self.instances.append(instance)
+        return self.attach(instance)
+
+    def attach(self, instance):
+        window = e2e.Window(instance, self.recorder)
+        window.find_app(timeout=40)
+        window.wait_for_title(lambda t: t.startswith(e2e.IDLE_TITLE), "the idle title", timeout=40)
+        window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
+        return window
+
+    def restarted(self, old, timeout=40):
+        """The instance the old one started when it ended with the restart code."""
+        try:
+            old.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("vqx did not end for the restart")
+        end = time.time() + timeout
+        while time.time() < end:
+            for app in pyatspi.Registry.getDesktop(0):
+                try:
+                    pid = app.get_process_id()
+                except Exception:
+                    continue
+                if app is not None and pid != old.process.pid and \
+                        all(pid != i.pid for i in self.instances) and \
+                        os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(self.executable):
+                    instance = Instance(pid)
+                    self.instances.append(instance)
+                    return self.attach(instance)
+            time.sleep(0.2)
+        raise Failure("no new vqx appeared after the restart")
+
+    def stop_all(self):
+        for instance in self.instances:
+            instance.kill()
+
+
+def exit_program(window):
+    window.menu_command("File", "Exit")
+    try:
+        code = window.process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        raise Failure("vqx did not end after File, Exit")
+    if code != 0:
+        raise Failure(f"vqx ended with code {code} after File, Exit")
+
+
+def extents(accessible):
+    return accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def client_area(window):
+    """The window's client area: the real window below its menu bar (the HTML
+    view's own extents follow the page's, so they cannot tell the two apart)."""
+    frame = window.frame()
+    bar = e2e._find(frame, lambda a: a.getRoleName() == "menu bar")
+    if bar is None:
+        raise Failure("no menu bar")
+    x, y, width, height = extents(frame)
+    _, bar_y, _, bar_height = extents(bar)
+    top = bar_y + bar_height
+    return x, top, width, y + height - top
+
+
+def page_brightness(window, work):
+    """Mean brightness (0..1) of the client area as the screen shows it."""
+    x, y, width, height = client_area(window)
+    shot = os.path.join(work, "brightness.png")
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", shot],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mean = subprocess.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+                          check=True, capture_output=True, text=True).stdout.strip()
+    return float(mean)
+
+
+def looks_dark(window, work):
+    return page_brightness(window, work) < 0.35
+
+
+def looks_light(window, work):
+    return page_brightness(window, work) > 0.6
+
+
+def check_page_fills_client_area(window, expected, what):
+    """The page (#Page) covers the client area exactly, and each element lies inside."""
+    x, y, width, height = client_area(window)
+    if expected is not None and (width, height) != expected:
+        raise Failure(f"{what}: the client area is {width}x{height}, not {expected[0]}x{expected[1]}")
+    page = window.element("Page")
+    if page is None:
+        raise Failure(f"{what}: no page element")
+    px, py, pw, ph = extents(page)
+    if abs(px - x) > 1 or abs(py - y) > 1 or abs(pw - width) > 1 or abs(ph - height) > 1:
+        raise Failure(f"{what}: the page is {pw}x{ph} at {px},{py} in a client area of "
+                      f"{width}x{height} at {x},{y}")
+    for element_id in PAGE_ELEMENTS:
+        element = window.element(element_id)
+        if element is None:
+            raise Failure(f"{what}: no element {element_id}")
+        ex, ey, ew, eh = extents(element)
+        if ew <= 0 or eh <= 0 or ex < x or ey < y or ex + ew > x + width or ey + eh > y + height:
+            raise Failure(f"{what}: {element_id} at {ex},{ey} {ew}x{eh} is not inside the client "
+                          f"area {x},{y} {width}x{height}")
+    log(f"{what}: page {pw}x{ph} = client area {width}x{height}, {len(PAGE_ELEMENTS)} elements inside")
+
+
+def scores(window):
+    return {name: window.text_of(name) for name in ["SequentialRead", "SequentialWrite", "RandomRead4KB"]}
+
+
+def type_comment(window, text):
+    e2e.click(window.element("Comment"), "Comment")
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+    window.wait_for("the comment", lambda: window.text_of("Comment") == text, timeout=10)
+
+
+def theme_checked(window, name):
+    bar = e2e._find(window.frame(), lambda a: a.getRoleName() == "menu bar")
+    theme = e2e._find_child(bar, "Theme")
+    item = e2e._find_child(theme, name) if theme is not None else None
+    return item is not None and item.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def run_and_theme(program, args, drive, own_file_system):
+    window = program.start()
+    if not looks_light(window, args.work):
+        raise Failure("the first start does not show the light default theme")
+    if not theme_checked(window, "default"):
+        raise Failure("the Theme menu does not mark \"default\" at the first start")
+
+    def listed():
+        menu = window.element("TestDrive")[0]
+        return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
+    try:
+        window.wait_for("our folder in the drive list", listed, timeout=10)
+        can_run = True
+    except Failure:
+        if own_file_system:
+            raise
+        # Without root no tmpfs of our own: the themes are still checked, on
+        # the scores of no run.
+        log("no private drive to run on (mounting a tmpfs needs root): themes without a run")
+        can_run = False
+    window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+    if can_run:
+        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.press("Sequential")
+        window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
+        window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run", timeout=30)
+        window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+    type_comment(window, "kept across themes")
+    before = scores(window)
+    if can_run and e2e.score_value(before["SequentialRead"]) <= 0:
+        raise Failure(f"the run gave no score: {before}")
+    log(f"scores after the run: {before}")
+    e2e.screenshot(window, args.screenshots, "theme-default.png")
+
+    window.menu_command("Theme", "dark")
+    window.wait_for("the dark look", lambda: looks_dark(window, args.work), timeout=10)
+    after = scores(window)
+    if after != before:
+        raise Failure(f"the theme change lost the scores: {before} became {after}")
+    if window.text_of("Comment") != "kept across themes":
+        raise Failure(f"the theme change lost the comment: {window.text_of('Comment')!r}")
+    if not window.selected_option("TestSize").strip().startswith("50"):
+        raise Failure(f"the theme change lost the test size: {window.selected_option('TestSize')!r}")
+    if window.title() != e2e.IDLE_TITLE:
+        raise Failure(f"the theme change touched the title: {window.title()!r}")
+    window.wait_for("Theme=dark in the settings", lambda: program.setting("Theme") == "dark", timeout=5)
+    if not theme_checked(window, "dark"):
+        raise Failure("the Theme menu does not mark \"dark\"")
+    log(f"dark: scores {after} kept, comment and selections kept, brightness "
+        f"{page_brightness(window, args.work):.2f}")
+    e2e.screenshot(window, args.screenshots, "theme-dark.png")
+
+    window.menu_command("Theme", "classic")
+    window.wait_for("the classic look", lambda: looks_light(window, args.work), timeout=10)
+    window.wait_for("Theme=classic in the settings", lambda: program.setting("Theme") == "classic", timeout=5)
+    if scores(window) != before:
+        raise Failure("the classic theme lost the scores")
+    e2e.screenshot(window, args.screenshots, "theme-classic.png")
+
+    window.menu_command("Theme", "dark")
+    window.wait_for("the dark look again", lambda: looks_dark(window, args.work), timeout=10)
+    exit_program(window)
+
+    window = program.start()
+    if not looks_dark(window, args.work):
+        raise Failure("the next start does not show the dark theme")
+    if not theme_checked(window, "dark"):
+        raise Failure("the next start does not mark \"dark\" in the Theme menu")
+    log("the next start shows \"dark\" again")
+    window.menu_command("Theme", "default")
+    window.wait_for("the default look", lambda: looks_light(window, args.work), timeout=10)
+    exit_program(window)
+
+    # A desktop that prefers dark colours turns the theme "default" dark.
+    window = program.start(extra_env={"GTK_THEME": "Adwaita:dark"})
+    if not theme_checked(window, "default"):
+        raise Failure("the dark desktop does not start with the theme \"default\"")
+    window.wait_for("the default theme's dark colours", lambda: looks_dark(window, args.work), timeout=10)
+    log("\"default\" follows a desktop that prefers dark colours")
+    e2e.screenshot(window, args.screenshots, "theme-default-dark-desktop.png")
+    exit_program(window)
+
+
+def desktop_scales(program):
+    for scale, zoom in [("1", 100), ("1.25", 125), ("1.5", 150), ("2", 200)]:
+        if os.path.exists(program.settings):
+            os.remove(program.settings)
+        window = program.start(scale)
+        side = (400 * zoom // 100, 320 * zoom // 100)
+        check_page_fills_client_area(window, side, f"GDK_DPI_SCALE={scale}, automatic zoom {zoom} %")
+        exit_program(window)
+
+
+def zoom_steps(program, args):
+    if os.path.exists(program.settings):
+        os.remove(program.settings)
+    window = program.start()
+    check_page_fills_client_area(window, (400, 320), "zoom 100 %")
+    window.menu_command("Theme", "Zoom", "150%")
+    window = program.restarted(window)
+    if program.setting("ZoomType") != "150":
+        raise Failure(f"ZoomType is {program.setting('ZoomType')!r}, not 150")
+    check_page_fills_client_area(window, (600, 480), "zoom 150 % after the restart")
+
+    window.menu_command("Theme", "Zoom", "200%")
+    window = program.restarted(window)
+    check_page_fills_client_area(window, (800, 640), "zoom 200 % after the restart")
+    e2e.screenshot(window, args.screenshots, "zoom-200.png")
+
+    # The zoom already chosen changes nothing: no restart.
+    window.menu_command("Theme", "Zoom", "200%")
+    time.sleep(1.5)
+    window.check_alive()
+
+    # Larger than the screen: the page still fills the window, whose menu bar
+    # stays on the screen.
+    window.menu_command("Theme", "Zoom", "400%")
+    window = program.restarted(window)
+    check_page_fills_client_area(window, (1600, 1280), "zoom 400 % after the restart")
+    x, y, _, _ = extents(window.frame())
+    if x < 0 or y < 0:
+        raise Failure(f"at 400 % the window's top left corner is off the screen at {x},{y}")
+    log(f"zoom 400 %: the window's top left corner is at {x},{y}")
+    window.menu_command("Theme", "Zoom", "100%")
+    window = program.restarted(window)
+    check_page_fills_client_area(window, (400, 320), "back at 100 %")
+    exit_program(window)
+
+
+def run(args):
+    home = os.path.join(args.work, "home")
+    os.makedirs(home)
+    drive, own_file_system = e2e.prepare_drive(args.work, home)
+    program = Program(args, home)
+    try:
+        run_and_theme(program, args, drive, own_file_system)
+        desktop_scales(program)
+        zoom_steps(program, args)
+    finally:
+        program.stop_all()
+        if own_file_system:
+            subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vqx", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    if shutil.which("convert") is None:
+        log("SKIP: convert (ImageMagick) is not installed")
+        return 77
+    started = time.time()
+    try:
+        run(args)
+    except Skip as reason:
+        log(f"SKIP: {reason}")
+        return 77
+    except Failure as failure:
+        log(f"FAIL: {failure}")
+        return 1
+    log(f"PASS in {time.time() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
