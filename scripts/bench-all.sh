@@ -60,10 +60,7 @@ for group in "${groups[@]}"; do
                  "$name" <<<"$json")
   done
   echo "fio $read_name, $write_name ..."
-  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" status=none
-  fio_mb[$read_name]=$(fio_rate "$read_name" "$read_rw" "$bs" "$engine" "$depth")
-  fio_mb[$write_name]=$(fio_rate "$write_name" "$write_rw" "$bs" "$engine" "$depth")
-  rm -f "$fio_file"
+  fio_group "$read_name" "$read_rw" "$write_name" "$write_rw" "$bs" "$engine" "$depth"
 done
 echo "load:$(uptime | sed 's/.*load average://')"
 
@@ -71,5 +68,5 @@ echo
 printf '%-20s %16s %12s %8s\n' "Test" "vqx-cli (MB/s)" "fio (MB/s)" "ratio"
 for name in "${names[@]}"; do
   printf '%-20s %16s %12s %8s\n' "$name" "${vqx[$name]}" "${fio_mb[$name]}" \
-    "$(awk -v a="${vqx[$name]}" -v b="${fio_mb[$name]}" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "n/a"}')"
+    "$(ratio "${vqx[$name]}" "${fio_mb[$name]}")"
 done

@@ -4,7 +4,7 @@
 # $1 the optional folder argument of the script.
 # need_cache=0 skips the memory check (a script whose files need not stay cached).
 # Sets: build, cli, work (a fresh folder, removed again on exit); defines
-# fio_rate and groups, the shapes of the eight measurements.
+# fio_rate, fio_group and ratio, and groups, the shapes of the eight measurements.
 
 build=${VQX_BUILD_DIR:-$root/build}
 [[ $build = /* ]] || build=$root/$build
@@ -74,3 +74,20 @@ groups=(
   "4k     RandomRead4KB     randread RandomWrite4KB     randwrite 4k   psync    1"
   "4kqd32 RandomRead4KB32QD randread RandomWrite4KB32QD randwrite 4k   io_uring 32"
 )
+
+# fio_group READ_NAME READ_RW WRITE_NAME WRITE_RW BS ENGINE DEPTH: lays out a
+# fresh $fio_file of random bytes (on the drive, not only in the cache, when
+# FIO_DIRECT=1), fills fio_mb[READ_NAME] and fio_mb[WRITE_NAME], removes the file.
+fio_group() {
+  local sync=()
+  ((${FIO_DIRECT:-0})) && sync=(conv=fsync)
+  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" "${sync[@]}" status=none
+  fio_mb[$1]=$(fio_rate "$1" "$2" "$5" "$6" "$7")
+  fio_mb[$3]=$(fio_rate "$3" "$4" "$5" "$6" "$7")
+  rm -f "$fio_file"
+}
+
+# ratio A B: A / B with three decimals, "n/a" when B is 0.
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "n/a"}'
+}

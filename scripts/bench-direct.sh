@@ -52,10 +52,7 @@ print("%.1f %s" % (result["scores"][sys.argv[1]], "unknown" if share is None els
       "$name" <<<"$json")
   done
   echo "fio --direct=1 $read_name, $write_name ..."
-  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" conv=fsync status=none
-  fio_mb[$read_name]=$(fio_rate "$read_name" "$read_rw" "$bs" "$engine" "$depth")
-  fio_mb[$write_name]=$(fio_rate "$write_name" "$write_rw" "$bs" "$engine" "$depth")
-  rm -f "$fio_file"
+  fio_group "$read_name" "$read_rw" "$write_name" "$write_rw" "$bs" "$engine" "$depth"
 done
 echo "load:$(uptime | sed 's/.*load average://')"
 
@@ -63,6 +60,5 @@ echo
 printf '%-20s %16s %14s %8s %9s\n' "Test" "vqx-cli (MB/s)" "fio -direct" "ratio" "drive %"
 for name in "${names[@]}"; do
   printf '%-20s %16s %14s %8s %9s\n' "$name" "${vqx[$name]}" "${fio_mb[$name]}" \
-    "$(awk -v a="${vqx[$name]}" -v b="${fio_mb[$name]}" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "n/a"}')" \
-    "${share[$name]}"
+    "$(ratio "${vqx[$name]}" "${fio_mb[$name]}")" "${share[$name]}"
 done
