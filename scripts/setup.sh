@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/setup.sh [--bench]   (--bench adds fio for the benchmark scripts)
+# Usage: scripts/setup.sh [--bench] [--sanitizers]
+#   --bench       adds fio for the benchmark scripts
+#   --sanitizers  adds clang, its sanitizer and libFuzzer runtimes and the
+#                 symbolizer (scripts/test-sanitizers.sh)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
@@ -13,9 +16,12 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           e2fsprogs)      # the ext4 images of the direct I/O tests
 # The Debian package, and the checkers of its launcher entry, metainfo and man pages.
 packages+=(file dpkg-dev desktop-file-utils appstream man-db)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(fio)
-fi
+for flag in "$@"; do
+  case $flag in
+    --bench) packages+=(fio) ;;
+    --sanitizers) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
