@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "bench/engine_state.h"
 #include "bench/run_recorder.h"
@@ -39,7 +40,17 @@ double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elaps
 
 bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<double>& slot) {
   const int32_t passCount = State().passCount;
-  BeginDirection(static_cast<int>(&slot - context.score.data()));
+  // The slot's place among the scores names its share; even places read, odd write.
+  int shareSlot = -1;
+  for (int i = 0; i < SCORE_COUNT; ++i) {
+    if (&context.score[static_cast<std::size_t>(i)] == &slot) shareSlot = i;
+  }
+  const bool isWrite = shareSlot % 2 != 0;
+  const std::unique_ptr<platform::IoCounterWatch> counters =
+      IoCounters().Watch(State().testFolderPath);
+  DriveShare share;
+  context.driveShare.Set(shareSlot, share);
+  BeginDirection(shareSlot);
   // What was recorded is handed over however the direction ends.
   struct Publish {
     ~Publish() { PublishDirection(); }
@@ -49,6 +60,7 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
     if (runCutShort.load()) return false;
     PostStatus(context, direction.StatusText(pass, passCount));
     NoteCause({}, {});
+    const platform::IoCounterSample before = counters->Sample();
     BeginPass(pass);
     const PassResult result = direction.RunPass(context);
     EndPass();
@@ -58,6 +70,9 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
       return false;
     }
     if (pass == 0) continue;  // the warm-up is never scored
+    AddPass(share, static_cast<uint64_t>(direction.BytesPerOperation()) * result.operations,
+            DeviceBytesBetween(before, counters->Sample(), isWrite, counters->HasBlockDevice()));
+    context.driveShare.Set(shareSlot, share);
     const double score =
         PassScore(direction.BytesPerOperation(), result.operations, result.elapsedMs);
     if (score > best) {

@@ -10,6 +10,7 @@ template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
   detail::runCutShort.store(false);
+  detail::SetRunIoMode(context.ioMode.load());
   detail::ClearRunDetails();
   PrepareTestFile(context);
   tests(context);

@@ -199,6 +199,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   context.testSizeText = std::to_string(options.sizeMb);
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
+  context.ioMode.store(options.ioMode);
   ApplyMessageTexts(
       LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
       context);
@@ -249,7 +250,10 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.location = target.location;
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
-  for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    summary.scores[i] = context.score[i].load();
+    summary.shares[i] = context.driveShare.Get(i);
+  }
   summary.details = bench::LastRunDetails();
   sysinfo::ComposeOsName(summary.os);
   std::string out = options.report ? ReportText(context, options)

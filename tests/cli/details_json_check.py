@@ -69,8 +69,8 @@ for backend in ("uring", "threads"):
             [CLI, "--test", "4k", "--size", "8", "--passes", "1", "--pass-ms", "200",
              "--dir", folder], env=env, capture_output=True, text=True, timeout=60)
         row = [l for l in table.stdout.splitlines() if l.startswith("Random 4KB QD1")]
-        check(table.returncode == 0 and row and len(row[0].split()) == 9 and
-              float(row[0].split()[-1]) > 0, f"{backend} table: {table.stdout}")
+        check(table.returncode == 0 and row and len(row[0].split()) >= 9 and
+              all(float(x) > 0 for x in row[0].split()[-2:]), f"{backend} table: {table.stdout}")
 
         report = subprocess.run(
             [CLI, "--test", "4kqd32", "--size", "8", "--passes", "1", "--pass-ms", "200",
