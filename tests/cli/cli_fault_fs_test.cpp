@@ -182,12 +182,57 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
   }
 }
 
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return std::get<0>(param.param) + "_" + std::get<1>(param.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliFaultFsTest,
                          ::testing::Combine(::testing::Values("seq", "4k", "4kqd32"),
                                             ::testing::Values("uring", "threads")),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           return std::get<0>(param.param) + "_" + std::get<1>(param.param);
-                         });
+                         CaseName);
+
+// FUSE and network file systems may report a write that failed late only
+// when the file is closed (FUSE's flush); such a write pass has not written.
+class CliWritePassCloseTest : public CliFaultFsTest {
+ protected:
+  // The status line that opens the write direction of the test kind.
+  std::string WriteDirectionStatus() const {
+    if (Test() == "seq") return "Preparing... Sequential Write\n";
+    if (Test() == "512k") return "Preparing... Random Write 512KB\n";
+    if (Test() == "4k") return "Preparing... Random Write 4KB\n";
+    return "Preparing... Random Write (QD=32)\n";
+  }
+};
+
+TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  // Every close of a descriptor is one flush: the probe file and its lock
+  // copy (2), the written test file (3), the warm-up and the scored read pass
+  // (4, 5); the 6th is the warm-up write pass, the 7th the scored one.
+  for (const char* fault : {"fail flush 6", "fail flush 7"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(fs_.Command("reset"));
+    ASSERT_TRUE(fs_.Command(fault));
+    cli::testing::ProcessOptions options;
+    options.env = {{"VQX_ASYNC", Backend()}};
+    const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    // The write direction had started: the failure is its pass's, not the preparation's.
+    EXPECT_NE(r.err.find(WriteDirectionStatus()), std::string::npos) << r.err;
+    const std::string text = "vqx-cli: " + EnglishText("DISK_WRITE_ERROR") + "\n";
+    ASSERT_NE(text, "vqx-cli: \n");
+    EXPECT_NE(r.err.find(text + "vqx-cli: Input/output error: " + fs_.Mount() + "/VeskQuarrim"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
+                         ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
+                                           Case{"4k", "threads"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace vqx::cli
