@@ -61,11 +61,15 @@ TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
   struct Fault {
     const char* command;
     const char* textKey;
+    const char* reason;  // the second line, before the test file's path
   } faults[] = {
-      {"fail read 3", "DISK_READ_ERROR"},
-      {"fail fsync 1", "DISK_WRITE_ERROR"},         // the flush of the first write pass
-      {"truncate-at-read 5 0", "DISK_READ_ERROR"},  // the file cut short from outside
-      {"enospc 4194304", "DISK_WRITE_ERROR"},       // full while the file is written
+      {"fail read 3", "DISK_READ_ERROR", "Input/output error"},
+      // The flush of the first write pass.
+      {"fail fsync 1", "DISK_WRITE_ERROR", "Input/output error"},
+      // The file cut short from outside: a read finds its end.
+      {"truncate-at-read 5 0", "DISK_READ_ERROR", "No data available"},
+      // Full while the file is written.
+      {"enospc 4194304", "DISK_WRITE_ERROR", "No space left on device"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.command);
@@ -81,7 +85,10 @@ TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string text = EnglishText(fault.textKey);
     ASSERT_FALSE(text.empty());
-    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vqx-cli: " + text + "\nvqx-cli: " + fault.reason + ": " + fs_.Mount() +
+                         "/VeskQuarrim"),
+              std::string::npos)
+        << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
     EXPECT_LT(took, std::chrono::seconds(10));
@@ -231,7 +238,8 @@ TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
 
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
                          ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
-                                           Case{"4k", "threads"}),
+                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"},
+                                           Case{"4kqd32", "threads"}),
                          CaseName);
 
 }  // namespace
