@@ -53,6 +53,34 @@ class CliFaultFsTest : public ::testing::TestWithParam<Case> {
  protected:
   const std::string& Test() const { return std::get<0>(GetParam()); }
   const std::string& Backend() const { return std::get<1>(GetParam()); }
+
+  // Runs the test kind with `fault` set: it must fail in time with the text
+  // of `textKey` and the system's `reason` for the test file on the line
+  // below, and leave nothing behind.
+  cli::testing::ProcessResult RunFailing(const char* fault, const char* textKey,
+                                         const char* reason) {
+    EXPECT_TRUE(fs_.Command("reset"));
+    EXPECT_TRUE(fs_.Command(fault));
+    cli::testing::ProcessOptions options;
+    options.env = {{"VQX_ASYNC", Backend()}};
+    options.timeoutMs = 30000;
+    const auto start = Clock::now();
+    auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+    const auto took = Clock::now() - start;
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string text = EnglishText(textKey);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(r.err.find("vqx-cli: " + text + "\nvqx-cli: " + reason + ": " + fs_.Mount() +
+                         "/VeskQuarrim"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+    EXPECT_LT(took, std::chrono::seconds(10));
+    return r;
+  }
+
   vqx::testing::FaultFs fs_;
 };
 
@@ -73,25 +101,7 @@ TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.command);
-    ASSERT_TRUE(fs_.Command("reset"));
-    ASSERT_TRUE(fs_.Command(fault.command));
-    cli::testing::ProcessOptions options;
-    options.env = {{"VQX_ASYNC", Backend()}};
-    options.timeoutMs = 30000;
-    const auto start = Clock::now();
-    const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
-    const auto took = Clock::now() - start;
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    const std::string text = EnglishText(fault.textKey);
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(r.err.find("vqx-cli: " + text + "\nvqx-cli: " + fault.reason + ": " + fs_.Mount() +
-                         "/VeskQuarrim"),
-              std::string::npos)
-        << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
-    EXPECT_LT(took, std::chrono::seconds(10));
+    RunFailing(fault.command, fault.textKey, fault.reason);
   }
 }
 
@@ -218,21 +228,9 @@ TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
   // (4, 5); the 6th is the warm-up write pass, the 7th the scored one.
   for (const char* fault : {"fail flush 6", "fail flush 7"}) {
     SCOPED_TRACE(fault);
-    ASSERT_TRUE(fs_.Command("reset"));
-    ASSERT_TRUE(fs_.Command(fault));
-    cli::testing::ProcessOptions options;
-    options.env = {{"VQX_ASYNC", Backend()}};
-    const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const auto r = RunFailing(fault, "DISK_WRITE_ERROR", "Input/output error");
     // The write direction had started: the failure is its pass's, not the preparation's.
     EXPECT_NE(r.err.find(WriteDirectionStatus()), std::string::npos) << r.err;
-    const std::string text = "vqx-cli: " + EnglishText("DISK_WRITE_ERROR") + "\n";
-    ASSERT_NE(text, "vqx-cli: \n");
-    EXPECT_NE(r.err.find(text + "vqx-cli: Input/output error: " + fs_.Mount() + "/VeskQuarrim"),
-              std::string::npos)
-        << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
   }
 }
 
