@@ -80,6 +80,7 @@ int StartOrStop(CQuarrimDlg& dlg, std::size_t index) {
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     if (test.firstSlot == ALL_SCORES || i == test.firstSlot || i == test.firstSlot + 1) {
       dlg.score[i].store(0.0);
+      dlg.driveShare.Set(i, {});  // a share belongs to the score it was measured with
     }
   }
   dlg.RefreshScores();
