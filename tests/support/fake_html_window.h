@@ -25,6 +25,7 @@
 
 #include "platform/html_window.h"
 #include "platform/menu_model.h"
+#include "platform/page_state.h"
 #include "platform/page_zoom.h"
 
 namespace vqx::test {
@@ -179,13 +180,17 @@ class FakeHtmlWindow : public platform::HtmlWindow {
     std::function<void()> callback;
   };
   void Record(const std::string& id, const std::string& op, const std::string& value, bool found);
+  // Runs one write on the page by the page's rules.
+  void RunWrite(const platform::PageWrite& write);
+  // The window's copy, as the page would report it now.
+  const platform::PageState& Copy() const;
 
   FakeHtmlWindowFactory* factory_;
   platform::HtmlWindowEvents& events_;
   FakeHtmlWindow* owner_;
   std::vector<FakeHtmlWindow*> children_;
   std::map<std::string, FakeElement> elements_;
-  mutable std::map<std::string, platform::ElementState> states_;
+  mutable platform::PageState copy_;
   std::string currentUri_;
   std::thread::id windowThread_;
   mutable std::mutex mutex_;  // guards the members below

@@ -280,6 +280,7 @@ TEST_F(HtmlDialogTest, PageReadyOnlyForPageUrls) {
 TEST_F(HtmlDialogTest, DataExchangeBothWays) {
   TestDialog dlg;
   FakeHtmlWindow& w = Open(dlg);
+  dlg.OpenPage(400, 320, "/r/Main.html");  // binds the elements: only they report values
   w.AddSelect("TestDrive", {"C", "D", "E"});
   w.AddInput("Comment");
   w.AddElement("Version");
