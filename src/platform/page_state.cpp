@@ -188,9 +188,8 @@ int JsIndex(const std::string& text) {
   if (*stop != '\0' || !std::isfinite(number)) return 0;
   const double wrapped = std::fmod(std::trunc(number), 4294967296.0);
   const double unsignedValue = wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
-  return static_cast<int>(static_cast<int64_t>(unsignedValue) - (unsignedValue >= 2147483648.0
-                                                                     ? int64_t{4294967296}
-                                                                     : int64_t{0}));
+  return static_cast<int>(static_cast<int64_t>(unsignedValue) -
+                          (unsignedValue >= 2147483648.0 ? int64_t{4294967296} : int64_t{0}));
 }
 
 void SelectIndex(ElementState& state, int index) {
@@ -224,7 +223,7 @@ void ReplaceElement(PageElement& element, const std::string& html) {
   const std::size_t close = html.rfind("</");
   const std::string inner =
       html.substr(tag->end, close == std::string::npos || close < tag->end ? std::string::npos
-                                                                            : close - tag->end);
+                                                                           : close - tag->end);
   if (tag->name == "select") {
     fresh.kind = ElementKind::kSelect;
     fresh.state.isSelect = true;
@@ -290,7 +289,8 @@ SelectShape ParseOptions(const std::string& html, bool listBox) {
       for (const char* stop : {"<option", "</option", "<optgroup", "</optgroup", "</select"}) {
         end = std::min(end, lower.find(stop, tag->end));
       }
-      option.value = StripAndCollapse(DecodeEntities(WithoutTags(html.substr(tag->end, end - tag->end))));
+      option.value =
+          StripAndCollapse(DecodeEntities(WithoutTags(html.substr(tag->end, end - tag->end))));
     }
     options.push_back(std::move(option));
   }
@@ -302,8 +302,8 @@ SelectShape ParseOptions(const std::string& html, bool listBox) {
     }
   }
   if (shape.selectedIndex < 0 && !listBox && !options.empty()) {
-    auto usable = std::find_if(options.begin(), options.end(),
-                               [](const Option& o) { return !o.disabled; });
+    auto usable =
+        std::find_if(options.begin(), options.end(), [](const Option& o) { return !o.disabled; });
     shape.selectedIndex = usable == options.end() ? 0 : static_cast<int>(usable - options.begin());
   }
   return shape;
@@ -331,9 +331,8 @@ std::string TextOfHtml(const std::string& html) {
   std::string marked;
   const std::string lower = Lower(html);
   for (std::size_t i = 0; i < html.size(); ++i) {
-    if (lower.compare(i, 3, "<br") == 0 &&
-        (i + 3 == html.size() || IsSpace(html[i + 3]) || html[i + 3] == '>' ||
-         html[i + 3] == '/')) {
+    if (lower.compare(i, 3, "<br") == 0 && (i + 3 == html.size() || IsSpace(html[i + 3]) ||
+                                            html[i + 3] == '>' || html[i + 3] == '/')) {
       const std::size_t end = html.find('>', i);
       marked += kBreak;
       if (end == std::string::npos) break;

@@ -2,7 +2,10 @@
 // A test double of the HTML window: a tiny page of elements that a test lays
 // out, a record of every element write, menu hand-over, title, size and
 // visibility change, and the user's actions (click an element, change a value,
-// press a key, choose a menu item, finish loading a document).
+// press a key, choose a menu item, finish loading a document). Writes change the
+// page by the real page's rules (platform/page_state.h), and reads come from
+// the same copy the GTK window keeps, fed as if the page reported at once:
+// only bound elements (SetPageBindings, which OpenPage calls) have values.
 //
 //   vqx::test::FakeHtmlWindowFactory factory;
 //   vqx::ui::CDHtmlDialogEx::SetWindowFactory(&factory);
