@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace vqx::platform {
 namespace {
 
@@ -16,25 +18,6 @@ bool IsSpace(char c) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The character references the program's markup uses; others stay as written.
@@ -65,7 +48,8 @@ std::string DecodeEntities(const std::string& text) {
       out += text[i];
       continue;
     }
-    AppendUtf8(out, *cp);
+    const bool scalar = *cp != 0 && *cp <= 0x10FFFF && (*cp < 0xD800 || *cp > 0xDFFF);
+    AppendUtf8(out, scalar ? *cp : 0xFFFD);
     i = end;
   }
   return out;
@@ -446,6 +430,9 @@ void PageState::ApplyReport(const PageReport& report) {
 }
 
 void PageState::Write(const PageWrite& write) {
+  // A write to an element the copy does not know changes nothing here, and a
+  // page without the bridge never answers: keeping it would only pile up.
+  if (!HasElement(write.id)) return;
   pending_.push_back({nextBatch_, write});
   Apply(write);
 }

@@ -169,6 +169,14 @@ const WriteCase kWrites[] = {
      0,
      (Options{"Two words", "a&b", "c"}),
      ""},
+    {"NumericReferencesInValues",
+     Div(""),
+     {"outerHTML", "S", "<select id=S><option value=\"&#xE9;t&#233;\">x</option></select>", ""},
+     ElementKind::kSelect,
+     "\xC3\xA9t\xC3\xA9",
+     0,
+     (Options{"\xC3\xA9t\xC3\xA9"}),
+     ""},
     {"AListBoxSelectsNothingByItself",
      Div(""),
      {"outerHTML", "S",
@@ -356,6 +364,13 @@ TEST_F(PageStateTest, OuterHtmlUnderAnotherIdTakesTheElementAway) {
   EXPECT_EQ(state.Find("S"), nullptr);
   state.Write({"outerHTML", "Other", "plain text", ""});
   EXPECT_FALSE(state.HasElement("Other"));
+}
+
+TEST_F(PageStateTest, WritesToAPageThatNeverAnswersDoNotPileUp) {
+  state.Reset();  // a page without the bridge: no report, no ids
+  for (int i = 0; i < 3; ++i) state.Write({"value", "I", "lost", ""});
+  state.ApplyReport(Report(0, "late"));
+  EXPECT_EQ(state.Find("I")->value, "late");
 }
 
 TEST_F(PageStateTest, ANewDocumentKeepsOnlyTheWritesNotYetSent) {
