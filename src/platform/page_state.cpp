@@ -396,6 +396,7 @@ void PageState::SetBindings(std::vector<std::string> boundIds) {
 }
 
 void PageState::Reset() {
+  ++document_;
   ids_.clear();
   elements_.clear();
   std::erase_if(pending_, [&](const Pending& p) { return p.batch < nextBatch_; });

@@ -99,6 +99,8 @@ class PageState {
   void Write(const PageWrite& write);
   // Closes the batch of the writes made since the last one; returns its number.
   uint64_t CloseBatch();
+  // Which document the copy is of: changes with every Reset.
+  uint64_t Document() const { return document_; }
 
   bool HasElement(const std::string& id) const { return ids_.count(id) != 0; }
   const ElementState* Find(const std::string& id) const;
@@ -118,6 +120,7 @@ class PageState {
   std::map<std::string, PageElement> elements_;  // bound ids the page has
   std::vector<Pending> pending_;                 // made, not yet in a report
   uint64_t nextBatch_ = 1;
+  uint64_t document_ = 0;
 };
 
 }  // namespace vqx::platform

@@ -377,7 +377,9 @@ TEST_F(PageStateTest, ANewDocumentKeepsOnlyTheWritesNotYetSent) {
   state.Write({"value", "I", "for the old page", ""});
   state.CloseBatch();
   state.Write({"value", "I", "for the new page", ""});
+  const uint64_t oldDocument = state.Document();
   state.Reset();
+  EXPECT_NE(state.Document(), oldDocument);  // the old page's answers are stale now
   EXPECT_FALSE(state.HasElement("I"));
   EXPECT_EQ(state.Find("I"), nullptr);
   state.ApplyReport(Report(0, "loaded"));

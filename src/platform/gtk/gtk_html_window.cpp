@@ -420,9 +420,13 @@ void GtkHtmlWindow::FlushWrites() {
   if (writes_.empty() || !view_) return;
   const std::string script = ApplyWritesScript(page_.CloseBatch(), writes_);
   writes_.clear();
-  auto* call = new EvalCall{alive_, [this](JSCValue* report) {
-                              if (report && jsc_value_is_object(report)) ApplyReport(report);
-                            }};
+  // An answer from a document that has since been replaced says nothing of this one.
+  auto* call =
+      new EvalCall{alive_, [this, document = page_.Document()](JSCValue* report) {
+                     if (report && jsc_value_is_object(report) && document == page_.Document()) {
+                       ApplyReport(report);
+                     }
+                   }};
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, kBridgeWorld,
                                       nullptr, cancellable_, OnEvaluated, call);
 }
