@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/setup.sh [--bench]   (--bench adds fio for the benchmark scripts)
+# Usage: scripts/setup.sh [--bench] [--sanitizers]
+#   --bench       adds fio for the benchmark scripts
+#   --sanitizers  adds clang, its sanitizer and libFuzzer runtimes and the
+#                 symbolizer (scripts/test-sanitizers.sh)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-dev
           libgtk-3-dev libwebkit2gtk-4.1-dev
           xvfb xauth dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
           imagemagick x11-apps xdotool fonts-dejavu-core libfuse3-dev fuse3
-          fonts-noto-cjk)  # Japanese, Chinese and Korean menus in the screenshots
+          fonts-noto-cjk  # Japanese, Chinese and Korean menus in the screenshots
+          xdg-utils       # Help opens the manual with the desktop's program
+          xclip)          # the end-to-end test reads the copied report
 # The Debian package, and the checkers of its launcher entry, metainfo and man pages.
 packages+=(file dpkg-dev desktop-file-utils appstream man-db)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(fio)
-fi
+for flag in "$@"; do
+  case $flag in
+    --bench) packages+=(fio) ;;
+    --sanitizers) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

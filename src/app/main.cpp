@@ -5,6 +5,7 @@
 
 #include "app/quarrim_app.h"
 #include "app/startup_services.h"
+#include "platform/gtk/clipboard.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/termination_signals.h"
 #include "platform/gtk/webkit_version.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
   vqx::app::CQuarrimApp app;
   vqx::app::SystemStartup system;
   app.InitInstance(system);
+  // The copied report stays available once the program has gone, when the
+  // desktop runs a clipboard manager.
+  vqx::platform::gtk::StoreClipboard();
 
   vqx::ui::CDHtmlDialogEx::SetWindowFactory(nullptr);
   vqx::sysinfo::SetVersionSource(nullptr);

@@ -65,7 +65,8 @@ ParseResult Refuse(std::string why) {
 
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
-         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang";
+         name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
+         name == "--comment";
 }
 
 }  // namespace
@@ -100,6 +101,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       o.json = true;
     } else if (name == "--list-drives") {
       o.listDrives = true;
+    } else if (name == "--report") {
+      o.report = true;
+    } else if (name == "--comment") {
+      o.comment = *value;
     } else if (name == "--test") {
       auto test = ParseTestSet(*value);
       if (!test) return Refuse("unknown test \"" + *value + "\"");
@@ -140,6 +145,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
+  if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   result.ok = true;
   return result;
 }
@@ -147,7 +153,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--pass-ms MS] [--lang STEM] [--json] [--list-drives]\n"
+         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT]]\n"
+         "               [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -166,6 +173,8 @@ std::string UsageText() {
          "  --lang STEM      language of the messages: a file STEM.lang of\n"
          "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
+         "  --report         print the result as the window's text report (Edit, Copy)\n"
+         "  --comment TEXT   the comment line of the report\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
          "                   test location, size), one per line\n"
          "  --help           print this text\n"

@@ -21,6 +21,8 @@ struct CliOptions {
   std::string lang;  // non-empty: the stem of the language of the messages
   bool json = false;
   bool listDrives = false;
+  bool report = false;  // the result report in place of the table
+  std::string comment;  // the report's comment line
   bool help = false;
 };
 

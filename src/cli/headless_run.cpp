@@ -24,6 +24,8 @@
 #include "platform/locale_id.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "sysinfo/os_name.h"
+#include "sysinfo/report.h"
 #include "sysinfo/resource_paths.h"
 
 namespace vqx::cli {
@@ -82,6 +84,17 @@ void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// The window's report of the run, as Linux text; a line break after its last
+// line (which has none without a comment) keeps the shell's prompt off it.
+std::string ReportText(const bench::BenchmarkContext& context, const CliOptions& options) {
+  sysinfo::ReportInputs inputs = sysinfo::ReportInputsOf(context);
+  inputs.testNumberText = std::to_string(options.passes);
+  inputs.comment = options.comment;
+  std::string text = sysinfo::WithLinuxLineEnds(sysinfo::ComposeReport(inputs));
+  if (text.back() != '\n') text += '\n';
+  return text;
 }
 
 int ListDrivesCommand() {
@@ -232,9 +245,11 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
   for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
-  if (PrintOut(options.json ? FormatJson(summary) : FormatTable(summary)) != EXIT_OK) {
-    return EXIT_FAILED;
-  }
+  sysinfo::ComposeOsName(summary.os);
+  const std::string out = options.report ? ReportText(context, options)
+                          : options.json ? FormatJson(summary)
+                                         : FormatTable(summary);
+  if (PrintOut(out) != EXIT_OK) return EXIT_FAILED;
   return outcome.exitCode;
 }
 

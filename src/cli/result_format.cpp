@@ -127,6 +127,7 @@ std::string FormatJson(const RunSummary& s) {
   out += ",\"drive\":" + JsonString(s.driveLetter ? std::string(1, s.driveLetter) : "");
   out += ",\"location\":" + JsonString(s.location);
   out += ",\"capacity\":" + JsonString(s.capacity);
+  out += ",\"os\":" + JsonString(s.os);
   out += ",\"scores\":{";
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     if (i) out += ',';

@@ -13,6 +13,7 @@ struct RunSummary {
   std::string location;  // the folder the run's own folder was made in
   char driveLetter = 0;
   std::string capacity;            // the drive capacity text of the run
+  std::string os;                  // the operating system's line of the report
   std::array<double, 8> scores{};  // MB/s, in page-element order
 };
 

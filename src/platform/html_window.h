@@ -140,6 +140,12 @@ class HtmlWindow {
   virtual void Destroy() = 0;
   // Opens a web or mail link in the user's own browser or mail program.
   virtual void OpenExternal(const std::string& uri) = 0;
+  // Puts UTF-8 text on the desktop's clipboard, kept for a clipboard manager
+  // to take over when the program ends. False when it could not be put there.
+  virtual bool CopyToClipboard(const std::string& utf8) = 0;
+  // Whether the page may scroll (a document to read); the program's own
+  // pages fit their window and never scroll. Takes effect with the next Navigate.
+  virtual void SetPageScrolls(bool scrolls) = 0;
 
   // --- Any thread ---
   // Runs `task` on the window's thread; tasks run in posting order.

@@ -12,6 +12,7 @@
 
 #include "bench/bench_window.h"
 #include "bench/benchmark_context.h"
+#include "sysinfo/product.h"
 #include "ui/html_main_dialog.h"
 #include "ui/quarrim_dlg_bench_window.h"
 #include "ui/quarrim_dlg_menu.h"
@@ -19,9 +20,9 @@
 namespace vqx::ui {
 
 // Title parts.
-inline constexpr const char* PRODUCT_NAME = "VeskQuarrimX";
-inline constexpr const char* PRODUCT_VERSION = "3.0";
-inline constexpr const char* PRODUCT_SHORT_NAME = "VQX 3";
+inline constexpr const char* PRODUCT_NAME = sysinfo::PRODUCT_NAME;
+inline constexpr const char* PRODUCT_VERSION = sysinfo::PRODUCT_VERSION;
+inline constexpr const char* PRODUCT_SHORT_NAME = sysinfo::PRODUCT_SHORT_NAME;
 
 // Client size of the main page at 100 % zoom.
 inline constexpr int32_t MAIN_PAGE_WIDTH = 400;

@@ -57,9 +57,13 @@ std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) {
   return platform::SystemFileService().QueryDiskSpace(path);
 }
 
-bool OpenDocument(const std::string& path) {
-  if (Opener()) return Opener()(path);
-  return platform::OpenWithDefaultProgram(path);
+bool OpenDocument(const std::string& path, std::function<void(bool opened)> finished) {
+  if (Opener()) {
+    const bool opened = Opener()(path);
+    if (opened && finished) finished(true);
+    return opened;
+  }
+  return platform::OpenWithDefaultProgram(path, std::move(finished));
 }
 
 void ListedDriveLocator::SetTable(std::vector<platform::Drive> table) {

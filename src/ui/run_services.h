@@ -31,7 +31,9 @@ void SetDocumentOpener(DocumentOpener opener);
 platform::WorkerThread* StartWorker(platform::WorkerEntry entry, void* parameter);
 std::vector<platform::Drive> ReadDriveTable();
 std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path);
-bool OpenDocument(const std::string& path);
+// `finished`, when given, runs once on some thread with whether the desktop's
+// program reported success (a test's opener: at once, when it answered true).
+bool OpenDocument(const std::string& path, std::function<void(bool opened)> finished = {});
 
 // The drive table as the page lists it. Runs resolve letters through it, so
 // the folder a run uses is the one the list showed, even when file systems

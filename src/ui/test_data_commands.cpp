@@ -6,9 +6,9 @@
 #include "platform/ini_file.h"
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
+#include "ui/manual_window.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
-#include "ui/run_services.h"
 
 namespace vqx::ui {
 namespace {
@@ -40,11 +40,10 @@ void CQuarrimDlg::OnTestModeAllFF() {
 
 void CQuarrimDlg::OnHelp() {
   // The manuals are HTML files in the manuals' folder (beside the program, or
-  // the installed one), opened by the desktop's default program for them.
-  const char* manual = platform::UserDefaultLocaleId() == platform::LOCALE_ID_JAPANESE
-                           ? "manual-ja.html"
-                           : "manual-en.html";
-  OpenDocument(CurrentApplicationPaths().manualDir + manual);
+  // the installed one), opened by the desktop's default program for them, or
+  // else by a window of the program's own.
+  OpenManual(*this,
+             ManualPathFor(CurrentApplicationPaths().manualDir, platform::UserDefaultLocaleId()));
 }
 
 void CQuarrimDlg::OnExit() {

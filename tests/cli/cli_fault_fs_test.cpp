@@ -139,6 +139,20 @@ int WaitExit(pid_t pid, int timeoutMs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How long the process may take to end after the second request: the grace
+// the run gets to clean up, and the exit itself, which ThreadSanitizer's
+// runtime makes about a second slower.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VQX_SLOW_EXIT 1
+#endif
+#endif
+#if defined(VQX_SLOW_EXIT)
+constexpr auto SECOND_STOP_LIMIT = std::chrono::milliseconds(3000);
+#else
+constexpr auto SECOND_STOP_LIMIT = std::chrono::milliseconds(1500);
+#endif
+
 TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
   VQX_REQUIRE_FAULT_FS(fs_);
   // A read that never returns, and a flush that never returns.
@@ -163,7 +177,7 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
     std::ifstream in(errFile);
     const std::string err((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(code, 130) << err;
-    EXPECT_LT(took, std::chrono::milliseconds(1500)) << err;
+    EXPECT_LT(took, SECOND_STOP_LIMIT) << err;
     EXPECT_NE(err.find("Stopping..."), std::string::npos) << err;
     // Whatever is left, the message names it; the held operation may also
     // have been cancelled by the first request (io_uring cancels a queued

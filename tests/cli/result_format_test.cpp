@@ -25,6 +25,7 @@ TEST(ResultFormat, JsonHoldsSettingsScoresAndIops) {
   EXPECT_EQ(FormatJson(Sample()),
             "{\"test\":\"all\",\"size_mb\":16,\"passes\":1,\"data\":\"0xff\",\"pass_ms\":200,"
             "\"drive\":\"D\",\"location\":\"/mnt/fast\",\"capacity\":\"D: 12.5% (1.0/8.0 GB)\","
+            "\"os\":\"\","
             "\"scores\":{\"SequentialRead\":1000.500,\"SequentialWrite\":900.250,"
             "\"RandomRead512KB\":800.000,\"RandomWrite512KB\":700.000,"
             "\"RandomRead4KB\":40.960,\"RandomWrite4KB\":20.480,"

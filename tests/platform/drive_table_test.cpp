@@ -183,6 +183,16 @@ TEST(MountInfo, ParsesOptionalFieldsAndReadOnlyFlags) {
   EXPECT_EQ(entries[1].fsType, "xfs");
 }
 
+// Optional fields move the separator; a line must still hold all three
+// fields after it, or it is skipped rather than read past its end.
+TEST(MountInfo, SkipsALineThatEndsBeforeTheSuperOptions) {
+  const auto entries = ParseMountInfo(
+      "29 28 259:3 / /home rw shared:2 master:7 - ext4 /dev/a\n"
+      "30 28 259:4 / /data rw shared:3 - xfs /dev/b rw\n");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].mountPoint, "/data");
+}
+
 // The mount points of the machine's drives, letter by letter.
 std::string DriveList() {
   std::string list;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +63,18 @@ TEST_F(ShellOpenTest, PassesThePathAsOneArgumentWithoutAShell) {
 TEST_F(ShellOpenTest, ALeadingDashIsNotReadAsAnOption) {
   EXPECT_TRUE(OpenWithDefaultProgram("--help"));
   EXPECT_EQ(WaitForRecord(), "./--help\n");
+}
+
+TEST_F(ShellOpenTest, ReportsWhetherTheProgramSucceeded) {
+  for (int status : {0, 3}) {
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nexit " << status << "\n";
+    std::promise<bool> result;
+    ASSERT_TRUE(OpenWithDefaultProgram("/tmp/manual-en.html",
+                                       [&](bool opened) { result.set_value(opened); }));
+    auto answer = result.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), status == 0) << "exit " << status;
+  }
 }
 
 TEST_F(ShellOpenTest, FailsWhenTheProgramIsMissing) {

@@ -363,6 +363,12 @@ void FakeHtmlWindow::OpenExternal(const std::string& uri) {
   externalLinks.push_back(uri);
 }
 
+bool FakeHtmlWindow::CopyToClipboard(const std::string& utf8) {
+  if (!clipboardWorks) return false;
+  clipboard.push_back(utf8);
+  return true;
+}
+
 // --- Any thread ---
 
 void FakeHtmlWindow::Post(std::function<void()> task) {

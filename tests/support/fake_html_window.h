@@ -123,6 +123,10 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   bool modal = false;
   std::optional<int> endCode;
   std::vector<std::string> externalLinks;
+  // Texts put on the clipboard, in order; `clipboardWorks` false refuses them.
+  std::vector<std::string> clipboard;
+  bool clipboardWorks = true;
+  bool pageScrolls = false;
   FakeHtmlWindow* owner() const { return owner_; }
   platform::HtmlWindowEvents& eventSink() { return events_; }
   // Writes of one kind, e.g. OpsOf("innerHTML").
@@ -171,6 +175,8 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   void EndModal(int code) override;
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
+  bool CopyToClipboard(const std::string& utf8) override;
+  void SetPageScrolls(bool scrolls) override { pageScrolls = scrolls; }
   void Post(std::function<void()> task) override;
   void SetTimer(uint32_t id, uint32_t elapseMs, std::function<void()> callback) override;
   void KillTimer(uint32_t id) override;

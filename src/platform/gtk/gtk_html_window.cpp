@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "platform/file_uri.h"
+#include "platform/gtk/clipboard.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_menu_bar.h"
+#include "platform/gtk/message_boxes.h"
 
 namespace vqx::platform::gtk {
 
@@ -366,6 +368,7 @@ void GtkHtmlWindow::InstallUserContent() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (pageScrolls_) return;
   WebKitUserStyleSheet* sheet =
       webkit_user_style_sheet_new(DialogStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
@@ -721,6 +724,10 @@ void GtkHtmlWindow::OpenExternal(const std::string& uri) {
   if (error) g_error_free(error);  // no browser: nothing opens, as with a failed shell open
 }
 
+bool GtkHtmlWindow::CopyToClipboard(const std::string& utf8) {
+  return SetClipboardText(utf8);
+}
+
 // --- Any thread ---
 
 void GtkHtmlWindow::Post(std::function<void()> task) {
@@ -794,7 +801,7 @@ void GtkHtmlWindow::RunMessageBox(const std::string& text, const std::string& ca
       GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   g_object_ref(box);
-  gtk_dialog_run(GTK_DIALOG(box));
+  RunMessageDialog(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   g_object_unref(box);
 }

@@ -67,6 +67,8 @@ class GtkHtmlWindow : public HtmlWindow {
   void EndModal(int code) override;
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
+  bool CopyToClipboard(const std::string& utf8) override;
+  void SetPageScrolls(bool scrolls) override { pageScrolls_ = scrolls; }
 
   // Any thread
   void Post(std::function<void()> task) override;
@@ -138,6 +140,7 @@ class GtkHtmlWindow : public HtmlWindow {
   Size requestedClient_{0, 0};
   Size allocated_{0, 0};
   bool resizePending_ = false;
+  bool pageScrolls_ = false;
   PageZoom zoom_;
 
   // Posted tasks and timers.

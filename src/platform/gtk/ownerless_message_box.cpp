@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/message_boxes.h"
+
 namespace vqx::platform::gtk {
 
 void ShowOwnerlessMessageBox(const std::string& text, const std::string& caption) {
@@ -9,7 +11,7 @@ void ShowOwnerlessMessageBox(const std::string& text, const std::string& caption
                                              GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  RunMessageDialog(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   // Let the dialog's window go before the program goes on (or ends).
   while (gtk_events_pending()) gtk_main_iteration();

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "platform/gtk/message_boxes.h"
+
 namespace vqx::platform::gtk {
 namespace {
 
@@ -13,6 +15,8 @@ std::function<void()>& Handler() {
 }
 
 gboolean OnSignal(gpointer) {
+  // A box waiting for an answer would keep the program from ending.
+  CloseMessageBoxesForTermination();
   if (Handler()) Handler()();
   return G_SOURCE_CONTINUE;  // a second signal asks again; the handler decides
 }

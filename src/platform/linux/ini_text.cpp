@@ -104,6 +104,12 @@ std::string Encode(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
+// Ends an unterminated last line. A lone CR there is the first half of the
+// line end: a second CR would become part of that line's value.
+void EndLine(std::string& out, std::string_view eol) {
+  out += !out.empty() && out.back() == '\r' ? std::string_view("\n") : eol;
+}
+
 std::string_view LineEnd(std::string_view text) {
   const std::size_t lf = text.find('\n');
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
@@ -180,13 +186,13 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   const std::string entry = std::string(wantedKey) + "=" + Encode(value) + std::string(eol);
   if (sectionSeen) {
     std::string out(text.substr(0, insertAt));
-    if (insertNeedsBreak) out += eol;
+    if (insertNeedsBreak) EndLine(out, eol);
     out += entry;
     out += text.substr(insertAt);
     return out;
   }
   std::string out(text);
-  if (!out.empty() && out.back() != '\n' && out != kBom) out += eol;
+  if (!out.empty() && out.back() != '\n' && out != kBom) EndLine(out, eol);
   out += "[" + std::string(wantedSection) + "]" + std::string(eol) + entry;
   return out;
 }

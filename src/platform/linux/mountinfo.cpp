@@ -105,7 +105,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     at = end + 1;
     // id parent maj:min root mountpoint options [optional...] - fstype source superoptions
     const auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
-    if (f.size() < 10 || dash - f.begin() < 6 || f.end() - dash < 3) continue;
+    if (f.size() < 10 || dash - f.begin() < 6 || f.end() - dash < 4) continue;
     MountEntry entry;
     if (!ParseDevice(f[2], entry.major, entry.minor)) continue;
     if (!ParseNumber(f[0], entry.mountId)) continue;

@@ -1,0 +1,295 @@
+#!/usr/bin/python3
+"""End-to-end test of the result report and the About window, as a user sees them.
+
+Runs inside the D-Bus session, X server and (as root) mount namespace that
+run_e2e.sh sets up, with the helpers of window_e2e.py:
+1. A short "Seq" run, then Ctrl+S: the clipboard (read with xclip) holds the
+   report, whose line 7 carries the score the page shows and whose OS line
+   names this system.
+2. Help > About: the About window with its title and version; Esc closes it
+   and it opens again (a screenshot of it is taken).
+3. Help with an xdg-open that finds no program for HTML files: the manual
+   opens in a window of the program's own.
+4. A copy without its main page shows its start-up message; SIGTERM closes
+   the message and ends the program.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+import window_e2e as e2e
+from window_e2e import Failure, Skip, log
+
+ABOUT_TITLE = "About VeskQuarrimX"
+
+
+def copy_program(vqx, folder, with_main_page=True):
+    """The program with its resources in `folder`, so its settings start fresh."""
+    source = os.path.dirname(os.path.abspath(vqx))
+    os.makedirs(folder)
+    executable = os.path.join(folder, os.path.basename(vqx))
+    shutil.copy2(vqx, executable)
+    shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(folder, "VqxResource"))
+    for manual in ["manual-en.html", "manual-ja.html"]:
+        if os.path.exists(os.path.join(source, manual)):
+            shutil.copy2(os.path.join(source, manual), folder)
+    if not with_main_page:
+        os.remove(os.path.join(folder, "VqxResource", "dialog", "Main.html"))
+    return executable
+
+
+def environment(home):
+    env = dict(os.environ)
+    env.update({
+        "VQX_PASS_MS": e2e.PASS_MS,
+        "HOME": home,
+        "TMPDIR": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "LANG": "C.UTF-8",
+        "LC_ALL": "",
+        "LC_MESSAGES": "",
+        "NO_AT_BRIDGE": "0",
+        "GTK_A11Y": "atk",
+        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        "LIBGL_ALWAYS_SOFTWARE": "1",
+    })
+    return env
+
+
+def frame_named(window, title):
+    for child in window.app:
+        try:
+            if child is not None and child.getRoleName() == "frame" and child.name == title and \
+                    child.getState().contains(pyatspi.STATE_SHOWING):
+                return child
+        except Exception:
+            continue
+    return None
+
+
+def texts_in(frame):
+    """Every text the page shows in the window (inline elements have no node of their own)."""
+    texts = []
+    def walk(node, depth=0):
+        if node is None or depth > 40:
+            return
+        try:
+            try:
+                texts.append(node.queryText().getText(0, -1))
+            except NotImplementedError:
+                pass
+            for child in node:
+                walk(child, depth + 1)
+        except Exception:
+            return
+    walk(frame)
+    return " | ".join(t for t in texts if t)
+
+
+def clipboard():
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                            timeout=10)
+    return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+
+def same_score(report_value, page_text):
+    """The page shows a score with 3, 2, 1 or no decimals (truncated from 1000 on)."""
+    page = e2e.score_value(page_text)
+    cleaned = page_text.replace("\xa0", " ").strip()
+    decimals = len(cleaned.split(".")[1]) if "." in cleaned else 0
+    if decimals == 0:
+        return abs(int(report_value) - page) <= 1
+    return abs(round(report_value, decimals) - page) <= 10 ** -decimals + 1e-9
+
+
+def shoot_frame(frame, directory, name):
+    if not directory:
+        return None
+    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
+    time.sleep(0.8)
+    x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    path = os.path.join(directory, name)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                    path], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log(f"screenshot {path} ({width}x{height})")
+    return path
+
+
+def report_and_about(args, work):
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    drive, own_file_system = e2e.prepare_drive(work, home)
+    executable = copy_program(args.vqx, os.path.join(work, "program"))
+    # An xdg-open that, like one on a desktop without a browser, fails.
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as out:
+        out.write("#!/bin/sh\nexit 3\n")
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    env = environment(home)
+    env["PATH"] = bin_dir + ":" + env.get("PATH", "/usr/bin:/bin")
+    recorder = e2e.TitleRecorder()
+    process = subprocess.Popen([executable], env=env, cwd=home)
+    window = e2e.Window(process, recorder)
+    try:
+        window.find_app()
+        window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title", timeout=40)
+        window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
+
+        def listed():
+            menu = window.element("TestDrive")[0]
+            return any((menu[i].name or "").rstrip().endswith(" " + drive)
+                       for i in range(menu.childCount))
+        try:
+            window.wait_for("our folder in the drive list", listed, timeout=10)
+        except Failure:
+            if own_file_system:
+                raise
+            raise Skip("no drive tests in a private folder: mounting a tmpfs needs root")
+        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+
+        # --- A short sequential run, then Ctrl+S ---
+        window.press("Sequential")
+        window.wait_for_title(lambda t: t.startswith("VQX 3 - "), "a running title")
+        window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run",
+                              timeout=30)
+        window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+        page_read = window.text_of("SequentialRead")
+        log(f"the page shows SequentialRead {page_read!r}")
+        if not e2e.score_value(page_read) > 0:
+            raise Failure(f"no sequential read score: {page_read!r}")
+
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"], check=True)
+        report = window.wait_for("the report on the clipboard",
+                                 lambda: (lambda t: t if t and "Sequential Read" in t else None)(
+                                     clipboard()), timeout=10)
+        log("clipboard:\n" + report)
+        if "\r" in report:
+            raise Failure("the clipboard's report has carriage returns")
+        lines = report.split("\n")
+        if len(lines) != 19:
+            raise Failure(f"the report has {len(lines)} lines, not 19")
+        label = "           Sequential Read : "
+        if not lines[6].startswith(label) or not lines[6].endswith(" MB/s"):
+            raise Failure(f"line 7 reads {lines[6]!r}")
+        reported = float(lines[6][len(label):-len(" MB/s")])
+        if not same_score(reported, page_read):
+            raise Failure(f"line 7 says {reported} MB/s, the page {page_read!r}")
+        if not lines[15].startswith("  Test : 50 MB [") or not lines[15].endswith("] (x1)"):
+            raise Failure(f"line 16 reads {lines[15]!r}")
+        kernel = f"[Linux {os.uname().release}]"
+        if not lines[17].startswith("    OS : ") or kernel not in lines[17]:
+            raise Failure(f"line 18 does not name this system ({kernel}): {lines[17]!r}")
+        log(f"line 7 carries the page's score: {reported} ~ {page_read.strip()}")
+
+        # --- About: open, look, Esc, open again ---
+        for attempt in (1, 2):
+            window.menu_command("Help", "About VeskQuarrimX")
+            about = window.wait_for("the About window", lambda: frame_named(window, ABOUT_TITLE),
+                                    timeout=20)
+            shown = window.wait_for("the version in the About page",
+                                    lambda: (lambda t: t if "VeskQuarrimX 3.0" in t else None)(
+                                        texts_in(about)), timeout=10)
+            log(f"About #{attempt}: title {about.name!r}, texts {shown!r}")
+            if "Linux - " not in shown or "2010/5/5" not in shown:
+                raise Failure(f"the About page lacks its edition or release: {shown!r}")
+            x, y, width, height = about.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            log(f"About window at {x},{y}, {width}x{height}")
+            if attempt == 1:
+                shoot_frame(about, args.screenshots, "about.png")
+            # The key goes to the window that has the focus: the About window.
+            e2e.click(about, "the About window")
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+            window.wait_for("the About window to close",
+                            lambda: frame_named(window, ABOUT_TITLE) is None, timeout=10)
+            window.check_alive()
+        log("About opened twice and closed with Esc")
+
+        # --- Help without a program for the manual ---
+        window.menu_command("Help", "Help")
+        manual = window.wait_for("the manual window",
+                                 lambda: frame_named(window, "VeskQuarrimX - Help"), timeout=20)
+        shown = window.wait_for("the manual's text",
+                                lambda: (lambda t: t if "VeskQuarrimX" in t and len(t) > 200
+                                         else None)(texts_in(manual)), timeout=10)
+        log(f"the manual window shows {len(shown)} characters of text")
+        shoot_frame(manual, args.screenshots, "manual-window.png")
+        e2e.click(manual, "the manual window")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        window.wait_for("the manual window to close",
+                        lambda: frame_named(window, "VeskQuarrimX - Help") is None, timeout=10)
+
+        window.menu_command("File", "Exit")
+        code = process.wait(timeout=15)
+        if code != 0:
+            raise Failure(f"vqx ended with code {code} after File, Exit")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        if own_file_system:
+            subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
+
+
+def terminated_start_up_message(args, work):
+    home = os.path.join(work, "home2")
+    os.makedirs(home)
+    executable = copy_program(args.vqx, os.path.join(work, "broken"), with_main_page=False)
+    process = subprocess.Popen([executable], env=environment(home), cwd=home)
+    window = e2e.Window(process, e2e.TitleRecorder())
+    try:
+        window.find_app()
+        box = window.wait_for("the start-up message", lambda: e2e.dialog_of(window), timeout=30)
+        log(f"start-up message: {e2e.dialog_text(box)!r}")
+        started = time.time()
+        process.send_signal(signal.SIGTERM)
+        try:
+            code = process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("SIGTERM did not end vqx while its start-up message was shown")
+        log(f"SIGTERM ended vqx in {time.time() - started:.2f} s with code {code}")
+        if code != 0:
+            raise Failure(f"vqx ended with code {code}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vqx", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    if shutil.which("xclip") is None:
+        log("SKIP: xclip is not installed")
+        return 77
+    started = time.time()
+    try:
+        report_and_about(args, args.work)
+        terminated_start_up_message(args, args.work)
+    except Skip as reason:
+        log(f"SKIP: {reason}")
+        return 77
+    except Failure as failure:
+        log(f"FAIL: {failure}")
+        return 1
+    log(f"PASS in {time.time() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
