@@ -334,6 +334,20 @@ TEST_F(IniFileTest, ValuesWithLineBreaksAreRefused) {
   EXPECT_EQ(ReadWholeFile(path_), "[S]\nK=1\n");
 }
 
+// A name or value that is not UTF-8 (a folder name from a Latin-1 system)
+// would read back as something else, and a UTF-16 file cannot hold it.
+TEST_F(IniFileTest, BytesThatAreNotUtf8AreRefusedInEveryEncoding) {
+  for (const bool le : {true, false}) {
+    const std::string before = Utf16(u"[Setting]\r\nTheme=dark\r\n", le);
+    ASSERT_TRUE(WriteWholeFile(path_, before.data(), before.size()));
+    EXPECT_FALSE(WriteIniString(path_, "Setting", "Th\xE5me", "x"));
+    EXPECT_FALSE(WriteIniString(path_, "Setting", "Theme", "bl\xE5"));
+    EXPECT_EQ(ReadWholeFile(path_), before);
+  }
+  ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "bl\xC3\xA5"));
+  EXPECT_EQ(ReadIniString(path_, "Setting", "Theme", ""), "bl\xC3\xA5");
+}
+
 TEST_F(IniFileTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "old"));
   const std::string before = ReadWholeFile(path_);

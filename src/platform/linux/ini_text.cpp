@@ -138,6 +138,10 @@ bool IniWritable(std::string_view section, std::string_view key, std::string_vie
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
   };
   if (hasBreak(section) || hasBreak(key) || hasBreak(value)) return false;
+  // Bytes that are not UTF-8 cannot be read back as written (the reader shows
+  // them as U+FFFD, and a UTF-16 file cannot hold them at all).
+  auto isText = [](std::string_view s) { return ValidUtf8(s) == s; };
+  if (!isText(section) || !isText(key) || !isText(value)) return false;
   const std::string_view k = Trim(key);
   const std::string_view s = Trim(section);
   if (k.empty() || k.find('=') != std::string_view::npos) return false;

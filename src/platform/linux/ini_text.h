@@ -18,7 +18,8 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 
 // Whether the names and value can be written without changing the file's
 // structure (no line breaks or NUL; a key without '=' that does not look like
-// a section or a comment; a section without ']').
+// a section or a comment; a section without ']') and read back as written
+// (valid UTF-8).
 bool IniWritable(std::string_view section, std::string_view key, std::string_view value);
 
 // The text with the first such key set to `value` (its line rewritten), or the
