@@ -45,41 +45,6 @@ echo "fio: $(fio --version)"
 
 fio_file=$work/fio-test.bin
 
-# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs after one unscored
-# run; the runs are printed to stderr. The I/O buffer is an anonymous mapping
-# (--mem=mmap), the kind vqx-cli reads into and writes from; fio's default
-# malloc buffer copies out of the page cache several times slower.
-fio_rate() {
-  local rw=$2 bs=$3 engine=$4 depth=$5 best=0 rate runs="" extra=()
-  [[ $rw == write || $rw == randwrite ]] && extra+=(--end_fsync=1)
-  [[ $rw == rand* ]] && extra+=(--norandommap --randrepeat=0)
-  for ((i = 0; i <= passes; i++)); do
-    rate=$(fio --name="$1" --filename="$fio_file" --size="${size}M" --rw="$rw" --bs="$bs" \
-             --ioengine="$engine" --iodepth="$depth" --direct=0 --invalidate=0 \
-             --time_based --runtime="${pass_ms}ms" --mem=mmap "${extra[@]}" \
-             --output-format=json 2>/dev/null |
-           python3 -c '
-import json, sys
-job = json.load(sys.stdin)["jobs"][0]
-print("%.1f" % ((job["read"]["bw_bytes"] + job["write"]["bw_bytes"]) / 1e6))') || rate=0
-    if ((i == 0)); then
-      runs="(warm-up $rate)"
-      continue
-    fi
-    runs="$runs $rate"
-    best=$(awk -v a="$best" -v b="$rate" 'BEGIN {print (b > a) ? b : a}')
-  done
-  echo "  fio $1:$runs" >&2
-  echo "$best"
-}
-
-# One group per vqx-cli run: its test, its two scores and the fio jobs for them.
-groups=(
-  "seq    SequentialRead    read     SequentialWrite    write     1M   psync    1"
-  "512k   RandomRead512KB   randread RandomWrite512KB   randwrite 512k psync    1"
-  "4k     RandomRead4KB     randread RandomWrite4KB     randwrite 4k   psync    1"
-  "4kqd32 RandomRead4KB32QD randread RandomWrite4KB32QD randwrite 4k   io_uring 32"
-)
 declare -A vqx fio_mb
 names=()
 for group in "${groups[@]}"; do
@@ -95,10 +60,7 @@ for group in "${groups[@]}"; do
                  "$name" <<<"$json")
   done
   echo "fio $read_name, $write_name ..."
-  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" status=none
-  fio_mb[$read_name]=$(fio_rate "$read_name" "$read_rw" "$bs" "$engine" "$depth")
-  fio_mb[$write_name]=$(fio_rate "$write_name" "$write_rw" "$bs" "$engine" "$depth")
-  rm -f "$fio_file"
+  fio_group "$read_name" "$read_rw" "$write_name" "$write_rw" "$bs" "$engine" "$depth"
 done
 echo "load:$(uptime | sed 's/.*load average://')"
 
@@ -106,5 +68,5 @@ echo
 printf '%-20s %16s %12s %8s\n' "Test" "vqx-cli (MB/s)" "fio (MB/s)" "ratio"
 for name in "${names[@]}"; do
   printf '%-20s %16s %12s %8s\n' "$name" "${vqx[$name]}" "${fio_mb[$name]}" \
-    "$(awk -v a="${vqx[$name]}" -v b="${fio_mb[$name]}" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "n/a"}')"
+    "$(ratio "${vqx[$name]}" "${fio_mb[$name]}")"
 done

@@ -12,7 +12,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           imagemagick x11-apps xdotool fonts-dejavu-core libfuse3-dev fuse3
           fonts-noto-cjk  # Japanese, Chinese and Korean menus in the screenshots
           xdg-utils       # Help opens the manual with the desktop's program
-          xclip)          # the end-to-end test reads the copied report
+          xclip           # the end-to-end test reads the copied report
+          e2fsprogs)      # the ext4 images of the direct I/O tests
 # The Debian package, and the checkers of its launcher entry, metainfo and man pages.
 packages+=(file dpkg-dev desktop-file-utils appstream man-db)
 for flag in "$@"; do

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/bench_window.h"
+#include "bench/drive_share.h"
 #include "bench/shared_text.h"
 #include "platform/worker_thread.h"
 
@@ -38,12 +39,17 @@ struct BenchmarkContext {
 
   SharedText driveCapacityText;
   std::atomic<TestDataMode> testDataMode{0};
+  // 0 cached, 1 direct (bench/io_mode.h); read when a worker starts.
+  std::atomic<int32_t> ioMode{0};
+  // What the drive served of each score, in SCORE_NAMES order.
+  DriveShareTable driveShare;
 
   SharedText msgDiskCapacityError;
   SharedText msgDiskWriteError;
   SharedText msgDiskReadError;
   SharedText msgDiskCreateFileError;
   SharedText msgStopBenchmark;
+  SharedText msgDirectIoError;
 };
 
 }  // namespace vqx::bench

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
+#include "platform/io_counters.h"
 
 namespace vqx::bench {
 
@@ -25,6 +26,7 @@ struct EngineServices {
   platform::DriveLocator* drives = nullptr;
   uint32_t passLengthMs = DEFAULT_PASS_MS;
   std::string appName = "vqx";  // caption of failure message boxes
+  platform::IoCounterSource* counters = nullptr;  // what the drive served
 };
 
 // Installs the services for the next runs (call while no run exists).

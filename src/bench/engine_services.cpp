@@ -42,6 +42,9 @@ platform::Clock& EngineClock() {
 platform::DriveLocator& Drives() {
   return installed.drives != nullptr ? *installed.drives : platform::SystemDriveLocator();
 }
+platform::IoCounterSource& IoCounters() {
+  return installed.counters != nullptr ? *installed.counters : platform::SystemIoCounters();
+}
 
 void PublishLeftBehind(std::string path) {
   leftBehind.Set(std::move(path));
@@ -84,7 +87,7 @@ void Fail(BenchmarkContext& context, const std::string& text) {
 std::unique_ptr<platform::File> OpenTestFile(platform::AccessHint hint) {
   auto& state = State();
   if (!state.folder) return nullptr;
-  auto file = state.folder->Reopen(hint);
+  auto file = state.folder->Reopen(hint, RunIoMode());
   if (!file) NoteCause(file.error(), state.testFilePath);
   return file.Take();
 }
@@ -92,7 +95,7 @@ std::unique_ptr<platform::File> OpenTestFile(platform::AccessHint hint) {
 std::unique_ptr<platform::AsyncFile> OpenTestFileAsync() {
   auto& state = State();
   if (!state.folder) return nullptr;
-  auto file = state.folder->ReopenAsync();
+  auto file = state.folder->ReopenAsync(RunIoMode());
   if (!file) NoteCause(file.error(), state.testFilePath);
   return file.Take();
 }

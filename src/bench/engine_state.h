@@ -12,6 +12,8 @@
 
 #include "bench/benchmark_context.h"
 #include "bench/engine.h"
+#include "bench/io_mode.h"
+#include "platform/io_counters.h"
 
 namespace vqx::bench::detail {
 
@@ -75,6 +77,16 @@ std::unique_ptr<platform::AsyncFile> OpenTestFileAsync();
 
 // Sets passTimerActive, starts the pass timer on the window and returns t0.
 uint32_t StartPassTimer(BenchmarkContext& context);
+
+// The I/O mode of this run, fixed when the worker starts.
+inline constexpr uint32_t DIRECT_IO_UNIT = 4096;  // the smallest transfer of any test
+void SetRunIoMode(IoMode mode);
+platform::IoMode RunIoMode();
+// In direct mode, fails the run with the language's refusal when the test
+// folder's file system does not take direct transfers. True to go on.
+bool CheckRunIoMode(BenchmarkContext& context);
+
+platform::IoCounterSource& IoCounters();
 
 // Ending a run: the worker's checkpoints read it.
 inline bool IsRunning(const BenchmarkContext& context) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "bench/engine_state.h"
 
@@ -38,11 +39,22 @@ double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elaps
 
 bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<double>& slot) {
   const int32_t passCount = State().passCount;
+  // The slot's place among the scores names its share; even places read, odd write.
+  int shareSlot = -1;
+  for (int i = 0; i < SCORE_COUNT; ++i) {
+    if (&context.score[static_cast<std::size_t>(i)] == &slot) shareSlot = i;
+  }
+  const bool isWrite = shareSlot % 2 != 0;
+  const std::unique_ptr<platform::IoCounterWatch> counters =
+      IoCounters().Watch(State().testFolderPath);
+  DriveShare share;
+  context.driveShare.Set(shareSlot, share);
   double best = 0.0;
   for (int32_t pass = 0; pass <= passCount; ++pass) {
     if (runCutShort.load()) return false;
     PostStatus(context, direction.StatusText(pass, passCount));
     NoteCause({}, {});
+    const platform::IoCounterSample before = counters->Sample();
     const PassResult result = direction.RunPass(context);
     if (result.stopped) return false;
     if (result.failure != nullptr) {
@@ -50,6 +62,9 @@ bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<d
       return false;
     }
     if (pass == 0) continue;  // the warm-up is never scored
+    AddPass(share, static_cast<uint64_t>(direction.BytesPerOperation()) * result.operations,
+            DeviceBytesBetween(before, counters->Sample(), isWrite, counters->HasBlockDevice()));
+    context.driveShare.Set(shareSlot, share);
     const double score =
         PassScore(direction.BytesPerOperation(), result.operations, result.elapsedMs);
     if (score > best) best = score;

@@ -110,9 +110,9 @@ void FillTestBuffer(void* buffer, TestDataMode mode) {
 }
 
 // Creates the test file in the run's folder; on failure shows the create-file text.
-std::unique_ptr<platform::File> CreateTestFile(BenchmarkContext& context) {
+std::unique_ptr<platform::File> CreateTestFile(BenchmarkContext& context, platform::IoMode io) {
   auto& state = State();
-  auto file = state.folder->CreateFile(state.testFileName, platform::AccessHint::Sequential);
+  auto file = state.folder->CreateFile(state.testFileName, platform::AccessHint::Sequential, io);
   if (!file) {
     detail::NoteCause(file.error(), state.testFilePath);
     Fail(context, context.msgDiskCreateFileError.Get());
@@ -125,7 +125,8 @@ std::unique_ptr<platform::File> CreateTestFile(BenchmarkContext& context) {
 // Creates the test file, writes the probe, closes and deletes it again.
 bool ProbeWritability(BenchmarkContext& context) {
   auto& state = State();
-  auto probe = CreateTestFile(context);
+  // Eight bytes from a static array can never go past the cache.
+  auto probe = CreateTestFile(context, platform::IoMode::Cached);
   if (!probe) return false;
   platform::Status written = probe->Write(PROBE_BYTES, sizeof PROBE_BYTES);
   (void)probe->Close();
@@ -142,7 +143,7 @@ bool ProbeWritability(BenchmarkContext& context) {
 // Writes the test file block by block. Returns false when it failed or was stopped.
 bool WriteTestFile(BenchmarkContext& context) {
   auto& state = State();
-  auto file = CreateTestFile(context);
+  auto file = CreateTestFile(context, detail::RunIoMode());
   if (!file) return false;
   platform::Status written;
   for (uint64_t block = 0; block < state.sequentialBlockCount; ++block) {
@@ -154,6 +155,9 @@ bool WriteTestFile(BenchmarkContext& context) {
     written = file->Write(state.testBuffer, state.sequentialBlockSize);
     if (!written) break;
   }
+  // In direct mode the reads must find the file on the drive, its size and
+  // blocks included, not in the journal's or the cache's keeping.
+  if (written && detail::RunIoMode() == platform::IoMode::Direct) written = file->Flush();
   const platform::Status closed = file->Close();
   if (written && !closed) written = closed;
   if (!written) {
@@ -241,6 +245,7 @@ void PrepareTestFile(BenchmarkContext& context) {
   }
 
   if (!ProbeWritability(context)) return;
+  if (!detail::CheckRunIoMode(context)) return;
 
   state.testBuffer = Files().AllocateBuffer(detail::SEQUENTIAL_BLOCK_SIZE);
   if (state.testBuffer == nullptr) {

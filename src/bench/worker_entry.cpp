@@ -9,6 +9,7 @@ template <typename Tests>
 unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
   detail::runCutShort.store(false);
+  detail::SetRunIoMode(context.ioMode.load());
   PrepareTestFile(context);
   tests(context);
   // A test that failed or was stopped leaves `running` at 0.

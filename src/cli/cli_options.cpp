@@ -66,7 +66,7 @@ ParseResult Refuse(std::string why) {
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
          name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
-         name == "--comment";
+         name == "--comment" || name == "--io";
 }
 
 }  // namespace
@@ -136,6 +136,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     } else if (name == "--lang") {
       if (value->empty()) return Refuse("--lang needs the name of a language file");
       o.lang = *value;
+    } else if (name == "--io") {
+      const std::string word = Lower(*value);
+      if (word != "cached" && word != "direct") return Refuse("--io takes cached or direct");
+      o.ioMode = word == "direct" ? 1 : 0;
     } else if (name == "--pass-ms") {
       auto ms = ParseNumber(*value, 1, MAX_PASS_MS);
       if (!ms) return Refuse("--pass-ms takes a number of milliseconds from 1 to 3600000");
@@ -153,8 +157,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
-         "               [--pass-ms MS] [--lang STEM] [--json | --report [--comment TEXT]]\n"
-         "               [--list-drives]\n"
+         "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
+         "               [--json | --report [--comment TEXT]] [--list-drives]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -168,6 +172,9 @@ std::string UsageText() {
          "                   holds the current folder)\n"
          "  --dir PATH       test in this existing folder instead of a drive\n"
          "  --data D         test data: random bytes (default), all 0x00 or all 0xff\n"
+         "  --io M           cached (default): through the page cache, as the window\n"
+         "                   measures by default; direct: past it (O_DIRECT), so that\n"
+         "                   the drive itself is measured\n"
          "  --pass-ms MS     length of a pass in ms (default 6000); for tests and quick\n"
          "                   checks only: short passes give unsteady figures\n"
          "  --lang STEM      language of the messages: a file STEM.lang of\n"
@@ -179,8 +186,10 @@ std::string UsageText() {
          "                   test location, size), one per line\n"
          "  --help           print this text\n"
          "\n"
-         "Rates are in MB/s (1,000,000 bytes per second). Ctrl-C stops the run after its\n"
-         "current pass and removes the test file.\n"
+         "Rates are in MB/s (1,000,000 bytes per second). \"Drive %\" is the share of the\n"
+         "bytes moved that the kernel counted as reaching the drive (unknown where the\n"
+         "folder has no block device). Ctrl-C stops the run after its current pass and\n"
+         "removes the test file.\n"
          "Exit status: 0 done, 1 failed, 2 bad arguments, 130 stopped.\n";
 }
 

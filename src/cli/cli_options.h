@@ -17,6 +17,7 @@ struct CliOptions {
   char driveLetter = 0;  // 0: the drive holding the current folder
   std::string dir;       // non-empty: run in this folder instead of a drive
   int32_t dataMode = 0;  // 0 random, 1 all 0x00, 2 all 0xFF
+  int32_t ioMode = 0;    // 0 cached, 1 direct
   uint32_t passMs = 6000;
   std::string lang;  // non-empty: the stem of the language of the messages
   bool json = false;

@@ -194,6 +194,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   context.testSizeText = std::to_string(options.sizeMb);
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
+  context.ioMode.store(options.ioMode);
   ApplyMessageTexts(
       LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
       context);
@@ -244,7 +245,10 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.location = target.location;
   summary.driveLetter = target.letter;
   summary.capacity = context.driveCapacityText.Get();
-  for (int i = 0; i < bench::SCORE_COUNT; ++i) summary.scores[i] = context.score[i].load();
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    summary.scores[i] = context.score[i].load();
+    summary.shares[i] = context.driveShare.Get(i);
+  }
   sysinfo::ComposeOsName(summary.os);
   const std::string out = options.report ? ReportText(context, options)
                           : options.json ? FormatJson(summary)

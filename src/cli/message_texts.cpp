@@ -42,6 +42,7 @@ MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string
   t.diskCreateFileError = text(i18n::KEY_DISK_CREATE_FILE_ERROR);
   t.diskWriteError = text(i18n::KEY_DISK_WRITE_ERROR);
   t.diskReadError = text(i18n::KEY_DISK_READ_ERROR);
+  t.directIoError = text(i18n::KEY_DIRECT_IO_ERROR);
   return t;
 }
 
@@ -51,6 +52,7 @@ void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& conte
   context.msgDiskCreateFileError.Set(texts.diskCreateFileError);
   context.msgDiskWriteError.Set(texts.diskWriteError);
   context.msgDiskReadError.Set(texts.diskReadError);
+  context.msgDirectIoError.Set(texts.directIoError);
 }
 
 }  // namespace vqx::cli

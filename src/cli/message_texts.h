@@ -15,6 +15,7 @@ struct MessageTexts {
   std::string diskCreateFileError;
   std::string diskWriteError;
   std::string diskReadError;
+  std::string directIoError;
 };
 
 // "<resource folder>/language/" (with the trailing separator).

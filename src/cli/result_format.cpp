@@ -5,6 +5,7 @@
 
 #include "bench/bench_tests.h"
 #include "bench/benchmark_context.h"
+#include "bench/io_mode.h"
 
 namespace vqx::cli {
 namespace {
@@ -123,6 +124,7 @@ std::string FormatJson(const RunSummary& s) {
   out += ",\"size_mb\":" + std::to_string(o.sizeMb);
   out += ",\"passes\":" + std::to_string(o.passes);
   out += ",\"data\":" + JsonString(DataModeWord(o.dataMode));
+  out += ",\"io\":" + JsonString(bench::IoModeWord(o.ioMode));
   out += ",\"pass_ms\":" + std::to_string(o.passMs);
   out += ",\"drive\":" + JsonString(s.driveLetter ? std::string(1, s.driveLetter) : "");
   out += ",\"location\":" + JsonString(s.location);
@@ -143,6 +145,18 @@ std::string FormatJson(const RunSummary& s) {
       out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(Iops4KB(s.scores[i]), 1);
     }
   }
+  // Per result: what the test moved, what reached the drive, and the share
+  // in per cent; null where the counters cannot tell.
+  out += "},\"drive\":{";
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    const bench::DriveShare& share = s.shares[static_cast<std::size_t>(i)];
+    const std::optional<double> percent = bench::SharePercent(share);
+    if (i) out += ',';
+    out += JsonString(bench::SCORE_NAMES[i]) + ":{\"bytes_moved\":" +
+           std::to_string(share.bytesMoved) + ",\"device_bytes\":" +
+           (share.deviceBytes ? std::to_string(*share.deviceBytes) : "null") +
+           ",\"share\":" + (percent ? Number(*percent, 1) : "null") + "}";
+  }
   out += "}}\n";
   return out;
 }
@@ -152,11 +166,13 @@ std::string FormatTable(const RunSummary& s) {
   std::string out;
   out += "Test: " + std::string(TestSetWord(o.test)) + "  Size: " + std::to_string(o.sizeMb) +
          " MB  Passes: " + std::to_string(o.passes) + "  Data: " + DataModeWord(o.dataMode) +
-         "  Pass: " + std::to_string(o.passMs) + " ms\n";
+         "  I/O: " + bench::IoModeWord(o.ioMode) + "  Pass: " + std::to_string(o.passMs) +
+         " ms\n";
   out += "Location: " + s.location + "\n";
   out += "Capacity: " + s.capacity + "\n\n";
   out += Pad("Test", 17, false) + Pad("Read MB/s", 12, true) + Pad("Write MB/s", 12, true) +
-         Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true) + "\n";
+         Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true) + Pad("Read drive %", 14, true) +
+         Pad("Write drive %", 15, true) + "\n";
   const bench::BenchTest& chosen = bench::BENCH_TESTS[static_cast<std::size_t>(o.test)];
   for (const bench::BenchTest& row : bench::BENCH_TESTS) {
     if (row.firstSlot < 0) continue;  // "All" is no row of its own
@@ -167,7 +183,14 @@ std::string FormatTable(const RunSummary& s) {
                        Pad(Number(write, 3), 12, true);
     if (ShowsIops(row)) {
       line += Pad(Number(Iops4KB(read), 1), 12, true) + Pad(Number(Iops4KB(write), 1), 12, true);
+    } else {
+      line += std::string(24, ' ');
     }
+    const auto share = [&](int index) {
+      const std::string text = bench::SharePercentText(s.shares[static_cast<std::size_t>(index)]);
+      return text.empty() ? std::string("-") : text;
+    };
+    line += Pad(share(row.firstSlot), 14, true) + Pad(share(row.firstSlot + 1), 15, true);
     out += line + "\n";
   }
   return out;

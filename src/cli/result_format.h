@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "bench/drive_share.h"
 #include "cli/cli_options.h"
 
 namespace vqx::cli {
@@ -15,6 +16,7 @@ struct RunSummary {
   std::string capacity;            // the drive capacity text of the run
   std::string os;                  // the operating system's line of the report
   std::array<double, 8> scores{};  // MB/s, in page-element order
+  std::array<bench::DriveShare, 8> shares{};  // what the drive served, same order
 };
 
 // I/O operations per second of a 4 KB score in MB/s.

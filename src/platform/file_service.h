@@ -1,7 +1,7 @@
 #pragma once
 // File, volume and memory services the benchmark engine relies on.
-// Every transfer goes through the page cache: no implementation may open a
-// file with O_DIRECT, O_SYNC or O_DSYNC.
+// Every transfer goes through the page cache unless the caller asks for
+// IoMode::Direct; no implementation opens a file with O_SYNC or O_DSYNC.
 //
 // A failed call says why: its Status (or Opened) carries the errno of the
 // system call that failed (std::system_category), or one of the checks of
@@ -95,6 +95,21 @@ enum class OpenMode {
   OpenExisting,
 };
 
+// Cached: through the page cache (what the engine measures by default).
+// Direct: past it (O_DIRECT), so that every transfer reaches the drive; the
+// caller's transfers are whole 4 KB multiples at 4 KB multiples from
+// page-aligned memory, which CheckDirectIo confirms the drive accepts.
+enum class IoMode { Cached, Direct };
+
+// What CheckDirectIo found.
+struct DirectIoSupport {
+  bool supported = false;
+  int error = 0;  // errno of the refusal; 0 when the alignment below is the reason
+  // The file system's alignment for direct transfers (offset and length); 0 when unknown.
+  uint32_t offsetAlign = 0;
+  bool inMemory = false;  // a RAM file system: no drive to reach
+};
+
 // A synchronous file opened for reading and writing.
 class File {
  public:
@@ -140,12 +155,14 @@ class TestFolder {
   // Creates the test file `name` (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) and
   // holds an advisory lock (flock) on it until it is deleted or the folder
   // closed, which tells later runs that it is in use.
-  virtual Opened<File> CreateFile(const std::string& name, AccessHint hint) = 0;
+  // IoMode::Direct opens it, and each open below, with O_DIRECT.
+  virtual Opened<File> CreateFile(const std::string& name, AccessHint hint,
+                                  IoMode io = IoMode::Cached) = 0;
   // Opens the created test file again; TestFolderError::Replaced when its name
   // now holds another file.
-  virtual Opened<File> Reopen(AccessHint hint) = 0;
+  virtual Opened<File> Reopen(AccessHint hint, IoMode io = IoMode::Cached) = 0;
   // The same for queued (asynchronous) random access.
-  virtual Opened<AsyncFile> ReopenAsync() = 0;
+  virtual Opened<AsyncFile> ReopenAsync(IoMode io = IoMode::Cached) = 0;
   // Removes the created test file, only when its name still holds it.
   virtual Status DeleteFile() = 0;
   // Removes the (empty) folder, only when its name still holds this folder.
@@ -173,7 +190,16 @@ class FileService {
       const std::function<bool(std::string_view)>& isFileName) = 0;
   // Opens an existing regular file for queued (asynchronous) random access,
   // by path (the backend choice of VQX_ASYNC); the engine goes through TestFolder.
-  virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path) = 0;
+  virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path,
+                                               IoMode io = IoMode::Cached) = 0;
+  // Whether files in `folder` take direct transfers of `transferBytes` (and
+  // its multiples, at its multiples) from page-aligned memory: one such write
+  // and read of a file that no one else can see, which is gone afterwards.
+  virtual DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) {
+    (void)folder;
+    (void)transferBytes;
+    return {false, 95 /* EOPNOTSUPP */, 0, false};
+  }
   virtual std::optional<DiskSpace> QueryDiskSpace(const std::string& path) = 0;
   // One page-aligned, zeroed, read-write block, or nullptr.
   virtual void* AllocateBuffer(std::size_t bytes) = 0;

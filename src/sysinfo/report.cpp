@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/engine.h"
+#include "bench/io_mode.h"
 #include "bench/iops.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/product.h"
@@ -90,7 +91,8 @@ std::string ComposeReport(const ReportInputs& in) {
                                           in.driveCapacityText.c_str()));
   steps.emplace_back("%TestNumber%", Printf("%d", LeadingInteger(in.testNumberText)));
   steps.emplace_back("%Comment%", in.comment.empty() ? "" : "  " + in.comment + "\r\n");
-  steps.emplace_back("%TestMode%", TestModeText(in.testDataMode));
+  steps.emplace_back("%TestMode%",
+                     TestModeText(in.testDataMode) + bench::IoModeReportText(in.ioMode));
   steps.emplace_back("%OS%", in.os);
   const platform::LocalDateTime& d = in.date;
   steps.emplace_back("%Date%", Printf("%04d/%02d/%02d %d:%02d:%02d", d.year, d.month, d.day, d.hour,
@@ -108,6 +110,7 @@ ReportInputs ReportInputsOf(const bench::BenchmarkContext& context) {
   in.testSizeText = context.testSizeText;
   in.driveCapacityText = context.driveCapacityText.Get();
   in.testDataMode = context.testDataMode.load();
+  in.ioMode = context.ioMode.load();
   ComposeOsName(in.os);
   in.date = platform::LocalTimeNow();
   return in;

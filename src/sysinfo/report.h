@@ -24,6 +24,7 @@ struct ReportInputs {
   std::string testNumberText;                       // number of passes, as the page holds it
   std::string driveCapacityText;                    // of the last run; empty before any run
   bench::TestDataMode testDataMode = 0;
+  int32_t ioMode = 0;  // bench::IoMode: direct adds " <Direct I/O>" after the test data text
   std::string comment;
   std::string os;  // ComposeOsName
   platform::LocalDateTime date;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings file: one INI file, section "Setting", four keys. Readers ask
+// The settings file: one INI file, section "Setting", five keys. Readers ask
 // for one key when they need it; writers write their key at once.
 
 #include <cstdint>
@@ -12,6 +12,8 @@ inline constexpr const char* KEY_ZOOM_TYPE = "ZoomType";
 inline constexpr const char* KEY_TEST_DATA = "TestData";
 inline constexpr const char* KEY_THEME = "Theme";
 inline constexpr const char* KEY_LANGUAGE = "Language";
+// 0 cached, 1 direct: how the window's runs reach the drive.
+inline constexpr const char* KEY_IO_MODE = "IoMode";
 
 // The folder inside the user's configuration folder that holds the settings
 // file of a program whose own folder is not writable.

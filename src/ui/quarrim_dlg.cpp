@@ -3,6 +3,7 @@
 #include <any>
 
 #include "bench/engine.h"
+#include "bench/io_mode.h"
 #include "platform/ini_file.h"
 #include "sysinfo/settings.h"
 #include "ui/quarrim_dlg_app.h"
@@ -60,6 +61,8 @@ bool CQuarrimDlg::OnInitDialog() {
 
   testDataMode.store(
       platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_TEST_DATA, 0));
+
+  LoadIoMode();
 
   pageWidth = MAIN_PAGE_WIDTH;
   pageHeight = MAIN_PAGE_HEIGHT;
@@ -140,6 +143,8 @@ MessageMap CQuarrimDlg::GetMessageMap() {
       OnCommandEntry(ID_TEST_MODE_DEFAULT, [this] { OnTestModeDefault(); }),
       OnCommandEntry(ID_TEST_MODE_ALL00, [this] { OnTestModeAll00(); }),
       OnCommandEntry(ID_TEST_MODE_ALLFF, [this] { OnTestModeAllFF(); }),
+      OnCommandEntry(ID_IO_MODE_CACHED, [this] { OnIoModeCached(); }),
+      OnCommandEntry(ID_IO_MODE_DIRECT, [this] { OnIoModeDirect(); }),
   };
   MessageMap base = CDHtmlMainDialog::GetMessageMap();
   map.insert(map.end(), base.begin(), base.end());
@@ -157,7 +162,11 @@ DHtmlEventMap CQuarrimDlg::GetDHtmlEventMap() {
   };
 }
 
-void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string& mode) {
+void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string& testMode) {
+  // Outside a run the title names the I/O mode beside the test data mode.
+  const std::string mode =
+      status.empty() ? bench::JoinModeTexts(testMode, bench::IoModeTitleText(ioMode.load()))
+                     : testMode;
   std::string title;
   if (!mode.empty()) {
     title = std::string(PRODUCT_NAME) + " " + PRODUCT_VERSION + " " + mode;

@@ -7,6 +7,7 @@
 // test data commands, Help, Exit, Copy, About, zoom and languages are declared
 // here and defined in the files of those parts (quarrim_dlg_*.cpp).
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,9 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   std::string comment;  // value of "Comment"
   int32_t pageWidth = 0;
   int32_t pageHeight = 0;
+  // Large-block results whose tooltip names a drive share, so that a later
+  // refresh without one clears it.
+  std::array<bool, bench::SCORE_COUNT> shareTooltipShown{};
 
   // The worker's view of this window.
   bench::BenchWindow& BenchWindowOf() { return benchWindow_; }
@@ -87,6 +91,12 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   void OnTestModeAllFF();
   void OnHelp();
   void OnExit();
+
+  // --- I/O mode (io_mode_commands.cpp) ---
+  void OnIoModeCached();
+  void OnIoModeDirect();
+  // Reads "IoMode" and marks its item; at initialisation.
+  void LoadIoMode();
 
   // --- Result report ---
   void OnCopy();

@@ -71,6 +71,8 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
       i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_WRITE_ERROR));
   msgDiskReadError.Set(
       i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_READ_ERROR));
+  msgDirectIoError.Set(
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DIRECT_IO_ERROR));
 
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");

@@ -19,6 +19,10 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
   testMode.AppendSeparator();
   AppendRadioItem(testMode, "All 0x00 (0 Fill)", ID_TEST_MODE_ALL00);
   AppendRadioItem(testMode, "All 0xFF (1 Fill)", ID_TEST_MODE_ALLFF);
+  file.AppendSeparator();
+  AppendRadioItem(file, "Cached I/O", ID_IO_MODE_CACHED);
+  AppendRadioItem(file, "Direct I/O", ID_IO_MODE_DIRECT);
+  file.AppendSeparator();
   file.AppendItem("Exit", ID_FILE_EXIT);
 
   platform::Menu& edit = bar->AppendPopup("&Edit");

@@ -31,10 +31,13 @@ inline constexpr uint32_t ID_ZOOM_AUTO = 33807;
 inline constexpr uint32_t ID_TEST_MODE_DEFAULT = 32815;
 inline constexpr uint32_t ID_TEST_MODE_ALL00 = 32816;
 inline constexpr uint32_t ID_TEST_MODE_ALLFF = 32817;
+inline constexpr uint32_t ID_IO_MODE_CACHED = 32818;
+inline constexpr uint32_t ID_IO_MODE_DIRECT = 32819;
 inline constexpr uint32_t ID_LANGUAGE_DUMMY_AN = 32781;
 inline constexpr uint32_t ID_LANGUAGE_DUMMY_OZ = 32782;
 
-// Menu 129 as the resource has it: File (Test Mode, Exit), Edit (Copy), Theme
+// Menu 129 as the resource has it: File (Test Mode, a separator, the I/O mode
+// pair, a separator, Exit), Edit (Copy), Theme
 // (Zoom, a separator; themes are appended at run time), Help (Help, About, a
 // separator), Language ("A-N" and "O-Z", each with a placeholder item).
 std::unique_ptr<platform::Menu> LoadMainMenu();

@@ -53,7 +53,10 @@ int StartOrStop(CQuarrimDlg& dlg, platform::WorkerEntry entry, int firstScore) {
   }
   dlg.UpdateData(true);
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    if (firstScore == ALL_SCORES || i == firstScore || i == firstScore + 1) dlg.score[i].store(0.0);
+    if (firstScore == ALL_SCORES || i == firstScore || i == firstScore + 1) {
+      dlg.score[i].store(0.0);
+      dlg.driveShare.Set(i, {});  // a share belongs to the score it was measured with
+    }
   }
   dlg.RefreshScores();
   dlg.running.store(1);

@@ -14,9 +14,24 @@ constexpr int FIRST_4KB_SCORE = 4;  // RandomRead4KB to RandomWrite4KB32QD
 
 void CQuarrimDlg::RefreshScores() {
   UpdateData(true);
-  for (int i = 0; i < bench::SCORE_COUNT; ++i) ShowScore(bench::SCORE_NAMES[i], score[i].load());
-  for (int i = FIRST_4KB_SCORE; i < bench::SCORE_COUNT; ++i) {
-    SetElementProperty(bench::SCORE_NAMES[i], kPropertyTitle, IopsText(score[i].load()));
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    const double value = score[i].load();
+    ShowScore(bench::SCORE_NAMES[i], value);
+    // A cached result that the drive hardly served would pass for the drive's speed.
+    if (value > 0 && bench::MostlyFromMemory(driveShare.Get(i)) &&
+        HasElement(bench::SCORE_NAMES[i])) {
+      SetElementHtml(bench::SCORE_NAMES[i], MemoryMarkedScoreHtml(value));
+      SetElementProperty(bench::SCORE_NAMES[i], kPropertyClassName, MEMORY_MARKED_CLASS);
+    }
+  }
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i].load()) : std::string();
+    const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i));
+    // The large-block results carry a tooltip only while a share is known.
+    if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
+      SetElementProperty(bench::SCORE_NAMES[i], kPropertyTitle, tooltip);
+      shareTooltipShown[i] = i < FIRST_4KB_SCORE && !tooltip.empty();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace vqx::ui {
 namespace {
@@ -49,6 +50,23 @@ const char* ScoreClass(double score) {
 std::string IopsText(double score) {
   double iops = score * 1000 * 1000 * 0.000244140625;
   return Format("%8.1f IOPS", iops);
+}
+
+std::string ScoreTooltip(const std::string& iopsText, const bench::DriveShare& share) {
+  std::string share_text = bench::DriveShareText(share);
+  if (bench::MostlyFromMemory(share)) share_text += " (served mostly from memory)";
+  if (share_text.empty()) return iopsText;
+  return iopsText.empty() ? share_text : iopsText + "\n" + share_text;
+}
+
+std::string MemoryMarkedScoreHtml(double score) {
+  constexpr std::string_view PADDING = "&nbsp;";
+  std::string html = ScoreHtml(score);
+  if (html.size() >= PADDING.size() &&
+      html.compare(html.size() - PADDING.size(), PADDING.size(), PADDING) == 0) {
+    html.resize(html.size() - PADDING.size());
+  }
+  return html + "*";
 }
 
 }  // namespace vqx::ui

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bench/drive_share.h"
+
 namespace vqx::ui {
 
 // Meter width in pixels: 30 per decade from 0.1 MB/s (0) to 10000 MB/s (150).
@@ -20,5 +22,15 @@ const char* ScoreClass(double score);
 
 // I/O operations per second of 4 KB blocks at that rate, as "%8.1f IOPS".
 std::string IopsText(double score);
+
+// A score's tooltip: the IOPS text (empty for the large blocks), then, once
+// the score has been measured, the drive's share of it on a line of its own,
+// with a warning when the page cache served most of it.
+std::string ScoreTooltip(const std::string& iopsText, const bench::DriveShare& share);
+
+// The number with a mark in place of its trailing padding, for a result the
+// drive hardly served; the class that goes with it.
+std::string MemoryMarkedScoreHtml(double score);
+inline constexpr const char* MEMORY_MARKED_CLASS = "meter1 fromMemory";
 
 }  // namespace vqx::ui

@@ -9,7 +9,12 @@
 #include <set>
 #include <thread>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include "bench/engine.h"
+#include "bench/io_mode.h"
+#include "loop_ext4.h"
 #include "platform/linux/async_backends.h"
 
 namespace vqx::bench {
@@ -78,8 +83,13 @@ class BackendNotingFiles final : public platform::FileService {
       const std::function<bool(std::string_view)>& isFileName) override {
     return real_.RemoveLeftoverFolders(location, isFolderName, isFileName);
   }
-  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path) override {
-    return real_.OpenAsync(path);
+  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
+                                                 platform::IoMode io) override {
+    return real_.OpenAsync(path, io);
+  }
+  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
+                                          uint32_t transferBytes) override {
+    return real_.CheckDirectIo(folder, transferBytes);
   }
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override {
     return real_.QueryDiskSpace(path);
@@ -96,15 +106,16 @@ class BackendNotingFiles final : public platform::FileService {
         : real_(std::move(real)), backends_(backends) {}
     const std::string& Path() const override { return real_->Path(); }
     const std::string& FilePath() const override { return real_->FilePath(); }
-    platform::Opened<platform::File> CreateFile(const std::string& name,
-                                                platform::AccessHint hint) override {
-      return real_->CreateFile(name, hint);
+    platform::Opened<platform::File> CreateFile(const std::string& name, platform::AccessHint hint,
+                                                platform::IoMode io) override {
+      return real_->CreateFile(name, hint, io);
     }
-    platform::Opened<platform::File> Reopen(platform::AccessHint hint) override {
-      return real_->Reopen(hint);
+    platform::Opened<platform::File> Reopen(platform::AccessHint hint,
+                                            platform::IoMode io) override {
+      return real_->Reopen(hint, io);
     }
-    platform::Opened<platform::AsyncFile> ReopenAsync() override {
-      auto file = real_->ReopenAsync();
+    platform::Opened<platform::AsyncFile> ReopenAsync(platform::IoMode io) override {
+      auto file = real_->ReopenAsync(io);
       if (file) backends_.insert(platform::linux_detail::AsyncBackendName(*file));
       return file;
     }
@@ -128,6 +139,19 @@ std::set<std::string> Listing(const fs::path& folder) {
     names.insert(entry.path().string());
   }
   return names;
+}
+
+// A run on the drive "T" with one scored pass and a short text for each failure.
+void ForTestDrive(BenchmarkContext& context, BenchWindow& window, const char* sizeMb) {
+  context.window = &window;
+  context.testDrive = "T";
+  context.testSizeText = sizeMb;
+  context.testNumberIndex = 0;
+  context.msgDiskReadError.Set("read error");
+  context.msgDiskWriteError.Set("write error");
+  context.msgDiskCreateFileError.Set("create error");
+  context.msgDiskCapacityError.Set("capacity error");
+  context.msgDirectIoError.Set("no direct");
 }
 
 struct RealCase {
@@ -176,14 +200,7 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
   const auto before = Listing(folder_);
   TimedWindow window;
   BenchmarkContext context;
-  context.window = &window;
-  context.testDrive = "T";
-  context.testSizeText = "8";
-  context.testNumberIndex = 0;
-  context.msgDiskReadError.Set("read error");
-  context.msgDiskWriteError.Set("write error");
-  context.msgDiskCreateFileError.Set("create error");
-  context.msgDiskCapacityError.Set("capacity error");
+  ForTestDrive(context, window, "8");
   context.running.store(1);
 
   EXPECT_EQ(c.entry(&context), 0u);
@@ -202,15 +219,26 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Real, RealEngineTest,
-    ::testing::Values(RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
-                      RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
-                      RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
-                      RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
-                      RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
-                      RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr}),
-    [](const ::testing::TestParamInfo<RealCase>& param) { return param.param.name; });
+// Each test on its own, the queued one through both backends.
+const std::vector<RealCase> EACH_TEST = {
+    RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
+    RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
+    RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
+    RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
+    RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
+};
+
+std::vector<RealCase> EachTestAndAll() {
+  std::vector<RealCase> cases = EACH_TEST;
+  cases.push_back(RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr});
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RealCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RealEngineTest, ::testing::ValuesIn(EachTestAndAll()), CaseName);
 
 TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
   if (geteuid() == 0) {
@@ -234,6 +262,114 @@ TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
   EXPECT_EQ(window.boxes[0].substr(0, window.boxes[0].find('\n')), "create error");
   EXPECT_EQ(Listing(folder_), before);
   EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+}
+
+// Direct and cached runs on a file system with a drive under it: an ext4
+// image of the test's own, loop-mounted, so that the drive's counters see
+// nothing but this run.
+class DriveShareTest : public ::testing::TestWithParam<RealCase> {
+ protected:
+  static void SetUpTestSuite() { ext4_ = new testing::LoopExt4(96); }
+  static void TearDownTestSuite() {
+    delete ext4_;
+    ext4_ = nullptr;
+  }
+  void SetUp() override {
+    if (ext4_->path().empty()) GTEST_SKIP() << ext4_->why();
+    locator_ = std::make_unique<OneFolderLocator>(ext4_->path());
+    EngineServices services;
+    services.files = &files_;
+    services.drives = locator_.get();
+    services.passLengthMs = 150;
+    SetEngineServices(services);
+    before_ = Listing(ext4_->path());
+    ForTestDrive(context_, window_, "16");
+  }
+  void TearDown() override {
+    SetEngineServices(EngineServices{});
+    unsetenv("VQX_ASYNC");
+  }
+
+  void Run(const RealCase& c, IoMode mode) {
+    if (c.async != nullptr) setenv("VQX_ASYNC", c.async, 1);
+    context_.ioMode.store(mode);
+    context_.running.store(1);
+    EXPECT_EQ(c.entry(&context_), 0u);
+    window_.Join();
+    EXPECT_TRUE(window_.boxes.empty()) << window_.boxes.front();
+    EXPECT_EQ(Listing(ext4_->path()), before_);
+  }
+
+  static testing::LoopExt4* ext4_;
+  BackendNotingFiles files_;
+  std::unique_ptr<OneFolderLocator> locator_;
+  std::set<std::string> before_;
+  TimedWindow window_;
+  BenchmarkContext context_;
+};
+testing::LoopExt4* DriveShareTest::ext4_ = nullptr;
+
+TEST_P(DriveShareTest, DirectReadsComeFromTheDriveWithEveryByte) {
+  const RealCase& c = GetParam();
+  if (c.async != nullptr && std::string(c.async) == "uring" &&
+      !platform::linux_detail::UringAvailable()) {
+    GTEST_SKIP() << "io_uring is refused here";
+  }
+  Run(c, IO_MODE_DIRECT);
+  for (const int i : c.scores) {
+    EXPECT_GT(context_.score[i].load(), 0.0) << SCORE_NAMES[i];
+    const auto percent = SharePercent(context_.driveShare.Get(i));
+    ASSERT_TRUE(percent.has_value()) << SCORE_NAMES[i];
+    // Reads are the drive's alone; a write's share also holds the journal's
+    // and the flush's own traffic, which may stay below the bytes moved.
+    if (i % 2 == 0) {
+      EXPECT_GE(*percent, 90.0) << SCORE_NAMES[i];
+    } else {
+      EXPECT_GT(*percent, 0.0) << SCORE_NAMES[i];
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ext4, DriveShareTest, ::testing::ValuesIn(EACH_TEST), CaseName);
+
+TEST_F(DriveShareTest, CachedReadsOfAFileInTheCacheHardlyReachTheDrive) {
+  // The preparation has just written the file through the cache, so every
+  // read pass finds it there.
+  Run(EACH_TEST.front(), IO_MODE_CACHED);
+  const auto percent = SharePercent(context_.driveShare.Get(0));
+  ASSERT_TRUE(percent.has_value());
+  EXPECT_LE(*percent, 10.0);
+  EXPECT_TRUE(MostlyFromMemory(context_.driveShare.Get(0)));
+}
+
+TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
+  struct statfs fs {};
+  if (statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs";
+  char pattern[] = "/dev/shm/vqx-engine-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  OneFolderLocator locator(pattern);
+  EngineServices services;
+  services.drives = &locator;
+  services.passLengthMs = 150;
+  SetEngineServices(services);
+  TimedWindow window;
+  BenchmarkContext context;
+  ForTestDrive(context, window, "8");
+  context.msgDirectIoError.Set("This drive does not support direct I/O.");
+  context.ioMode.store(IO_MODE_DIRECT);
+  context.running.store(1);
+  BenchWorkerAll(&context);
+  window.Join();
+  SetEngineServices(EngineServices{});
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].rfind("This drive does not support direct I/O.\n"
+                                  "The file system keeps its files in memory: " +
+                                      std::string(pattern) + "/VeskQuarrim",
+                                  0),
+            0u)
+      << window.boxes[0];
+  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+  EXPECT_EQ(rmdir(pattern), 0) << "the run left something in the folder";
 }
 
 }  // namespace

@@ -211,6 +211,50 @@ TEST(CliEndToEnd, UnusableFoldersFailWithTheirTextAndLeaveNothing) {
   }
 }
 
+// A direct run on a file system that keeps its files in memory is refused
+// with the language's text, exit 1, no result and nothing left.
+TEST(CliEndToEnd, DirectIoOnAFolderInMemoryFailsWithTheTextAndLeavesNothing) {
+  TempDir dir;
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64m") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); needs root and mount rights";
+  }
+  const auto r = RunProcess(CLI, {"--test", "all", "--size", "8", "--passes", "1", "--pass-ms",
+                                  "100", "--io", "direct", "--dir", dir.path()});
+  const bool empty = fs::is_empty(dir.path());
+  umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  const std::string expected = EnglishText("DIRECT_IO_ERROR");
+  ASSERT_FALSE(expected.empty()) << "English.lang has no DIRECT_IO_ERROR";
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  EXPECT_TRUE(empty);
+}
+
+// The mode and the drive's share of each result reach the JSON.
+TEST(CliEndToEnd, ADirectRunNamesItsModeAndTheDrivesShareOfEachResult) {
+  TempDir dir;
+  const auto r = RunProcess(CLI, {"--test", "seq", "--size", "16", "--passes", "1", "--pass-ms",
+                                  "200", "--io", "direct", "--json", "--dir", dir.path()});
+  if (r.exitCode == 1 && r.err.find(EnglishText("DIRECT_IO_ERROR")) != std::string::npos) {
+    GTEST_SKIP() << "the temporary folder does not take direct I/O: " << r.err;
+  }
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"io\":\"direct\""), std::string::npos) << r.out;
+  const std::string read = After(r.out, "SequentialRead");
+  EXPECT_GE(JsonNumber(read, "bytes_moved"), 16 << 20) << r.out;
+  const bool known = read.find("\"share\":null") != read.find("\"share\":");
+  if (known) {
+    EXPECT_GE(JsonNumber(read, "share"), 90.0) << r.out;
+  }
+  EXPECT_EQ(After(r.out, "RandomRead512KB")
+                .find("{\"bytes_moved\":0,\"device_bytes\":null,"
+                      "\"share\":null}"),
+            std::string("\"RandomRead512KB\":").size())
+      << r.out;
+  EXPECT_TRUE(dir.Empty());
+}
+
 class CliStopTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(CliStopTest, StopRequestEndsTheRunWith130AndCleansUp) {

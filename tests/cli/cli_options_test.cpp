@@ -23,6 +23,7 @@ TEST(CliOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(r.options.driveLetter, 0);
   EXPECT_TRUE(r.options.dir.empty());
   EXPECT_EQ(r.options.dataMode, 0);
+  EXPECT_EQ(r.options.ioMode, 0);
   EXPECT_EQ(r.options.passMs, 6000u);
   EXPECT_FALSE(r.options.json);
   EXPECT_FALSE(r.options.listDrives);
@@ -52,6 +53,8 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
       {"--data 0xFF", [](CliOptions& o) { o.dataMode = 2; }},
       {"--data 0xff --data random", [](CliOptions& o) { o.dataMode = 0; }},
       {"--pass-ms 300", [](CliOptions& o) { o.passMs = 300; }},
+      {"--io direct", [](CliOptions& o) { o.ioMode = 1; }},
+      {"--io=Direct --io cached", [](CliOptions& o) { o.ioMode = 0; }},
       {"--lang Japanese", [](CliOptions& o) { o.lang = "Japanese"; }},
       {"--lang=Chinese.Simplified", [](CliOptions& o) { o.lang = "Chinese.Simplified"; }},
       {"--json --list-drives",
@@ -78,6 +81,7 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_EQ(r.options.listDrives, e.listDrives);
     EXPECT_EQ(r.options.help, e.help);
     EXPECT_EQ(r.options.lang, e.lang);
+    EXPECT_EQ(r.options.ioMode, e.ioMode);
   }
 }
 
@@ -101,6 +105,9 @@ TEST(CliOptions, RefusesBadArguments) {
       "--lang",
       "--lang=",
       "--pass-ms 0",
+      "--io",
+      "--io odirect",
+      "--io=",
       "--pass-ms 1.5",
       "--json=1",
       "--verbose",

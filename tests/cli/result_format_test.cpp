@@ -18,12 +18,15 @@ RunSummary Sample() {
   s.driveLetter = 'D';
   s.capacity = "D: 12.5% (1.0/8.0 GB)";
   s.scores = {1000.5, 900.25, 800, 700, 40.96, 20.48, 409.6, 204.8};
+  s.shares[0] = {4000, 3960};          // read from the drive
+  s.shares[1] = {4000, std::nullopt};  // no counter could tell
+  s.shares[4] = {1u << 20, 4096};      // served from memory
   return s;
 }
 
 TEST(ResultFormat, JsonHoldsSettingsScoresAndIops) {
   EXPECT_EQ(FormatJson(Sample()),
-            "{\"test\":\"all\",\"size_mb\":16,\"passes\":1,\"data\":\"0xff\",\"pass_ms\":200,"
+            "{\"test\":\"all\",\"size_mb\":16,\"passes\":1,\"data\":\"0xff\",\"io\":\"cached\",\"pass_ms\":200,"
             "\"drive\":\"D\",\"location\":\"/mnt/fast\",\"capacity\":\"D: 12.5% (1.0/8.0 GB)\","
             "\"os\":\"\","
             "\"scores\":{\"SequentialRead\":1000.500,\"SequentialWrite\":900.250,"
@@ -31,7 +34,17 @@ TEST(ResultFormat, JsonHoldsSettingsScoresAndIops) {
             "\"RandomRead4KB\":40.960,\"RandomWrite4KB\":20.480,"
             "\"RandomRead4KB32QD\":409.600,\"RandomWrite4KB32QD\":204.800},"
             "\"iops\":{\"RandomRead4KB\":10000.0,\"RandomWrite4KB\":5000.0,"
-            "\"RandomRead4KB32QD\":100000.0,\"RandomWrite4KB32QD\":50000.0}}\n");
+            "\"RandomRead4KB32QD\":100000.0,\"RandomWrite4KB32QD\":50000.0},"
+            "\"drive\":{"
+            "\"SequentialRead\":{\"bytes_moved\":4000,\"device_bytes\":3960,\"share\":99.0},"
+            "\"SequentialWrite\":{\"bytes_moved\":4000,\"device_bytes\":null,\"share\":null},"
+            "\"RandomRead512KB\":{\"bytes_moved\":0,\"device_bytes\":null,\"share\":null},"
+            "\"RandomWrite512KB\":{\"bytes_moved\":0,\"device_bytes\":null,\"share\":null},"
+            "\"RandomRead4KB\":{\"bytes_moved\":1048576,\"device_bytes\":4096,\"share\":0.4},"
+            "\"RandomWrite4KB\":{\"bytes_moved\":0,\"device_bytes\":null,\"share\":null},"
+            "\"RandomRead4KB32QD\":{\"bytes_moved\":0,\"device_bytes\":null,\"share\":null},"
+            "\"RandomWrite4KB32QD\":{\"bytes_moved\":0,\"device_bytes\":null,\"share\":null}"
+            "}}\n");
 }
 
 TEST(ResultFormat, JsonKeepsAllEightScoresForOneTestAndNeverPrintsNan) {
@@ -65,15 +78,20 @@ TEST(ResultFormat, JsonStringEscapes) {
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
 
-TEST(ResultFormat, TableShowsTheRowsOfTheRunWithIopsFor4KB) {
+TEST(ResultFormat, TableShowsTheRowsOfTheRunWithIopsFor4KBAndDriveShares) {
   RunSummary s = Sample();
+  s.options.ioMode = 1;
   const std::string all = FormatTable(s);
-  EXPECT_NE(all.find("Test: all  Size: 16 MB  Passes: 1  Data: 0xff  Pass: 200 ms"),
+  EXPECT_NE(all.find("Test: all  Size: 16 MB  Passes: 1  Data: 0xff  I/O: direct  Pass: 200 ms"),
             std::string::npos);
   EXPECT_NE(all.find("Location: /mnt/fast"), std::string::npos);
   EXPECT_NE(all.find("Capacity: D: 12.5% (1.0/8.0 GB)"), std::string::npos);
-  EXPECT_NE(all.find("Sequential 1MiB      1000.500     900.250\n"), std::string::npos);
-  EXPECT_NE(all.find("Random 4KB QD1         40.960      20.480     10000.0      5000.0\n"),
+  // A known share, an unknown one, and "-" where nothing was measured.
+  EXPECT_NE(all.find("Sequential 1MiB      1000.500     900.250" + std::string(24, ' ') +
+                     "          99.0        unknown\n"),
+            std::string::npos);
+  EXPECT_NE(all.find("Random 4KB QD1         40.960      20.480     10000.0      5000.0"
+                     "           0.4              -\n"),
             std::string::npos);
   EXPECT_NE(all.find("Random 4KB QD32"), std::string::npos);
 

@@ -185,8 +185,14 @@ class Window:
 
 def click(accessible, what):
     """A left mouse click in the middle of the element, as a person would click."""
-    x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    if width <= 0 or height <= 0:
+    # A menu entry that has just been shown may not have its place yet.
+    end = time.time() + 3
+    while True:
+        x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if (width > 0 and height > 0 and x > -(1 << 30)) or time.time() > end:
+            break
+        time.sleep(0.05)
+    if width <= 0 or height <= 0 or x <= -(1 << 30):
         raise Failure(f"{what} has no place on the screen")
     subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                     "click", "1"], check=True)
@@ -334,30 +340,28 @@ def dialog_text(box):
     return " | ".join(texts)
 
 
-def run(args):
-    work = args.work
-    home = os.path.join(work, "home")
-    os.makedirs(home)
-    drive, own_file_system = prepare_drive(work, home)
-    bin_dir, xdg_record = make_fake_xdg_open(work)
-
-    # A copy of the program with its resources and manuals, so that the
-    # settings file beside the executable starts fresh and stays out of the
-    # build tree.
+def copy_program(vqx, work):
+    """A copy of the program with its resources and manuals in work/program,
+    so that the settings file beside the executable starts fresh and stays
+    out of the build tree. Returns the copied executable."""
     program = os.path.join(work, "program")
-    source = os.path.dirname(os.path.abspath(args.vqx))
+    source = os.path.dirname(os.path.abspath(vqx))
     os.makedirs(program)
-    executable = os.path.join(program, os.path.basename(args.vqx))
-    shutil.copy2(args.vqx, executable)
+    executable = os.path.join(program, os.path.basename(vqx))
+    shutil.copy2(vqx, executable)
     shutil.copytree(os.path.join(source, "VqxResource"), os.path.join(program, "VqxResource"))
     for manual in ["manual-en.html", "manual-ja.html"]:
         if os.path.exists(os.path.join(source, manual)):
             shutil.copy2(os.path.join(source, manual), program)
+    return executable
 
+
+def window_env(home):
+    """The environment of a window under test: short passes, a home of its
+    own, English, and the accessibility bridge on."""
     env = dict(os.environ)
     env.update({
         "VQX_PASS_MS": PASS_MS,
-        "PATH": bin_dir + ":" + env.get("PATH", "/usr/bin:/bin"),
         "HOME": home,
         "TMPDIR": home,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
@@ -370,6 +374,20 @@ def run(args):
         "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
         "LIBGL_ALWAYS_SOFTWARE": "1",
     })
+    return env
+
+
+def run(args):
+    work = args.work
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    drive, own_file_system = prepare_drive(work, home)
+    bin_dir, xdg_record = make_fake_xdg_open(work)
+
+    executable = copy_program(args.vqx, work)
+    program = os.path.dirname(executable)
+    env = window_env(home)
+    env["PATH"] = bin_dir + ":" + env.get("PATH", "/usr/bin:/bin")
     recorder = TitleRecorder()
     process = subprocess.Popen([executable], env=env, cwd=home)
     window = Window(process, recorder)

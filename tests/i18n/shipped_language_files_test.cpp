@@ -54,6 +54,7 @@ constexpr LangKey kKeysTheProgramReads[] = {
     {"Message", "DISK_CREATE_FILE_ERROR"},
     {"Message", "DISK_WRITE_ERROR"},
     {"Message", "DISK_READ_ERROR"},
+    {"Message", "DIRECT_IO_ERROR"},
     {"Title", "TEST_DRIVE"},
     {"Title", "TEST_SIZE"},
     {"Title", "TEST_NUMBER"},

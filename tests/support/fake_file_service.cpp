@@ -248,23 +248,24 @@ class FakeTestFolder final : public platform::TestFolder {
   const std::string& Path() const override { return path_; }
   const std::string& FilePath() const override { return filePath_; }
 
-  platform::Opened<platform::File> CreateFile(const std::string& name,
-                                              platform::AccessHint hint) override {
+  platform::Opened<platform::File> CreateFile(const std::string& name, platform::AccessHint hint,
+                                              platform::IoMode io) override {
     const std::string path = path_ + "/" + name;
-    auto file = service_.OpenFile(path, platform::OpenMode::CreateNew, hint, 0);
+    auto file = service_.OpenFile(path, platform::OpenMode::CreateNew, hint, 0, io);
     if (file) {
       filePath_ = path;
       inode_ = service_.files[path].inode;
     }
     return file;
   }
-  platform::Opened<platform::File> Reopen(platform::AccessHint hint) override {
+  platform::Opened<platform::File> Reopen(platform::AccessHint hint,
+                                          platform::IoMode io) override {
     if (inode_ == 0) return platform::Opened<platform::File>::FromErrno(ENOENT);
-    return service_.OpenFile(filePath_, platform::OpenMode::OpenExisting, hint, inode_);
+    return service_.OpenFile(filePath_, platform::OpenMode::OpenExisting, hint, inode_, io);
   }
-  platform::Opened<platform::AsyncFile> ReopenAsync() override {
+  platform::Opened<platform::AsyncFile> ReopenAsync(platform::IoMode io) override {
     if (inode_ == 0) return platform::Opened<platform::AsyncFile>::FromErrno(ENOENT);
-    return service_.OpenQueued(filePath_, inode_);
+    return service_.OpenQueued(filePath_, inode_, io);
   }
   platform::Status DeleteFile() override {
     ++service_.calls.deleteFile;
@@ -320,7 +321,7 @@ bool FakeFileService::ParentExists(const std::string& path) const {
 platform::Opened<platform::File> FakeFileService::OpenFile(const std::string& path,
                                                            platform::OpenMode mode,
                                                            platform::AccessHint hint,
-                                                           uint64_t inode) {
+                                                           uint64_t inode, platform::IoMode io) {
   using Result = platform::Opened<platform::File>;
   if (Hit(calls.open, fail.open)) return Result(Failure().error());
   if (mode == platform::OpenMode::CreateNew) {
@@ -340,12 +341,14 @@ platform::Opened<platform::File> FakeFileService::OpenFile(const std::string& pa
   record.path = path;
   record.mode = mode;
   record.hint = hint;
+  record.io = io;
   opens.push_back(record);
   return Result(std::make_unique<FakeFile>(*this, opens.size() - 1));
 }
 
 platform::Opened<platform::AsyncFile> FakeFileService::OpenQueued(const std::string& path,
-                                                                  uint64_t inode) {
+                                                                  uint64_t inode,
+                                                                  platform::IoMode io) {
   using Result = platform::Opened<platform::AsyncFile>;
   if (Hit(calls.openAsync, fail.openAsync)) return Result(Failure().error());
   auto it = files.find(path);
@@ -356,13 +359,20 @@ platform::Opened<platform::AsyncFile> FakeFileService::OpenQueued(const std::str
   FakeOpenRecord record;
   record.path = path;
   record.hint = platform::AccessHint::Random;
+  record.io = io;
   record.async = true;
   opens.push_back(record);
   return Result(std::make_unique<FakeAsyncFile>(*this, opens.size() - 1));
 }
 
-std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::string& path) {
-  return OpenQueued(path, 0).Take();
+std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::string& path,
+                                                               platform::IoMode io) {
+  return OpenQueued(path, 0, io).Take();
+}
+
+platform::DirectIoSupport FakeFileService::CheckDirectIo(const std::string& folder, uint32_t) {
+  directIoChecks.push_back(folder);
+  return directIo;
 }
 
 platform::Opened<platform::TestFolder> FakeFileService::CreateTestFolder(

@@ -43,6 +43,7 @@ struct FakeOpenRecord {
   std::string path;
   platform::OpenMode mode = platform::OpenMode::OpenExisting;
   platform::AccessHint hint = platform::AccessHint::Sequential;
+  platform::IoMode io = platform::IoMode::Cached;
   bool async = false;
   uint64_t transfers = 0;  // successful ones
   bool flushed = false;
@@ -106,7 +107,11 @@ class FakeFileService final : public platform::FileService {
   std::vector<std::string> RemoveLeftoverFolders(
       const std::string& location, const std::function<bool(std::string_view)>& isFolderName,
       const std::function<bool(std::string_view)>& isFileName) override;
-  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path) override;
+  std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
+                                                 platform::IoMode io) override;
+  // Answers with `directIo`; records each folder asked about in `directIoChecks`.
+  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
+                                          uint32_t transferBytes) override;
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override;
   void* AllocateBuffer(std::size_t bytes) override;
   void FreeBuffer(void* buffer, std::size_t bytes) override;
@@ -126,6 +131,8 @@ class FakeFileService final : public platform::FileService {
   platform::DiskSpace space{1ull << 40, 1ull << 39, 1ull << 39};
   FakeFailures fail;
   FakeCalls calls;
+  platform::DirectIoSupport directIo{true, 0, 4096, false};
+  std::vector<std::string> directIoChecks;
   std::vector<FakeTransfer> transfers;
   std::vector<FakeOpenRecord> opens;
   // "mkdir P", "rmdir P", "delete P", "open P", "flush", "close", "cancel", "wait N".
@@ -145,8 +152,10 @@ class FakeFileService final : public platform::FileService {
   // Opens `path` as a file of a test folder: created, or reopened when its
   // inode is still `inode`.
   platform::Opened<platform::File> OpenFile(const std::string& path, platform::OpenMode mode,
-                                            platform::AccessHint hint, uint64_t inode);
-  platform::Opened<platform::AsyncFile> OpenQueued(const std::string& path, uint64_t inode);
+                                            platform::AccessHint hint, uint64_t inode,
+                                            platform::IoMode io);
+  platform::Opened<platform::AsyncFile> OpenQueued(const std::string& path, uint64_t inode,
+                                                   platform::IoMode io);
   platform::Status Failure() const;
 
   uint64_t nextInode_ = 1;

@@ -88,6 +88,15 @@ TEST(ReportTest, TheTestLineTheDateAndTheComment) {
   in.testDataMode = 7;  // behaves as random data
   EXPECT_EQ(Lines(ComposeReport(in))[15], "  Test : 1000 MB [C: 41.5% (80.2/193.2 GB)] (x5)");
 
+  // A direct run names its I/O mode after the test data text, or alone.
+  in.ioMode = 1;
+  EXPECT_EQ(Lines(ComposeReport(in))[15],
+            "  Test : 1000 MB [C: 41.5% (80.2/193.2 GB)] (x5) <Direct I/O>");
+  in.testDataMode = 2;
+  EXPECT_EQ(Lines(ComposeReport(in))[15],
+            "  Test : 1000 MB [C: 41.5% (80.2/193.2 GB)] (x5) <All 0xFF, 1Fill> <Direct I/O>");
+  in.ioMode = 0;
+
   in.comment = "abc";
   report = ComposeReport(in);
   EXPECT_EQ(report.substr(report.size() - 9), "    abc\r\n");

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/async_file.h"
+#include "platform/file_service.h"
 
 namespace vqx::platform::linux_detail {
 
@@ -39,16 +40,18 @@ using DescriptorOpener = std::function<int()>;
 // be set up or lacks an operation it needs (*ringError then holds the negative
 // errno of the ring set-up, -EOPNOTSUPP for a missing operation, 0 when the
 // open failed).
-std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr);
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError = nullptr,
+                                         IoMode io = IoMode::Cached);
 std::unique_ptr<AsyncFile> OpenUringFile(const DescriptorOpener& open, int* ringError = nullptr);
 
 // Thread-pool backend doing positioned pread/pwrite.
-std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path);
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io = IoMode::Cached);
 std::unique_ptr<AsyncFile> OpenThreadPoolFile(const DescriptorOpener& open);
 
 // io_uring, falling back to the pool when the ring is refused. VQX_ASYNC=threads
-// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback).
-std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path);
+// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback). IoMode::Direct
+// opens a path with O_DIRECT; an opener chooses its own flags.
+std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io = IoMode::Cached);
 std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open);
 
 // Whether this process can set up an io_uring at all (checked once).

@@ -18,19 +18,19 @@ std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open) {
 }
 
 namespace {
-DescriptorOpener PathOpener(const std::string& path) {
-  return [path] { return OpenForBenchmark(path, OpenMode::OpenExisting); };
+DescriptorOpener PathOpener(const std::string& path, IoMode io) {
+  return [path, io] { return OpenForBenchmark(path, OpenMode::OpenExisting, io); };
 }
 }  // namespace
 
-std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path) {
-  return OpenAsyncFile(PathOpener(path));
+std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io) {
+  return OpenAsyncFile(PathOpener(path, io));
 }
-std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError) {
-  return OpenUringFile(PathOpener(path), ringError);
+std::unique_ptr<AsyncFile> OpenUringFile(const std::string& path, int* ringError, IoMode io) {
+  return OpenUringFile(PathOpener(path, io), ringError);
 }
-std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path) {
-  return OpenThreadPoolFile(PathOpener(path));
+std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io) {
+  return OpenThreadPoolFile(PathOpener(path, io));
 }
 
 }  // namespace vqx::platform::linux_detail

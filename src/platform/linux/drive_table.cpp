@@ -12,26 +12,13 @@
 
 #include "platform/linux/file_identity.h"
 #include "platform/linux/mountinfo.h"
+#include "platform/linux/small_file.h"
 
 namespace vqx::platform {
 namespace {
 
 using linux_detail::DriveProbes;
-
-std::string ReadSmallFile(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char chunk[8192];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return text;
-}
+using linux_detail::ReadSmallFile;
 
 bool FlagFileIsOne(const std::string& path) {
   const std::string text = ReadSmallFile(path);

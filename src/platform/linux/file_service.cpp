@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/linux/async_backends.h"
+#include "platform/linux/direct_io.h"
 #include "platform/linux/file_identity.h"
 #include "platform/linux/posix_open.h"
 
@@ -180,8 +181,8 @@ class PosixTestFolder final : public TestFolder {
   const std::string& Path() const override { return path_; }
   const std::string& FilePath() const override { return filePath_; }
 
-  Opened<File> CreateFile(const std::string& name, AccessHint hint) override {
-    const int fd = OpenAtForBenchmark(folder_.get(), name, OpenMode::CreateNew);
+  Opened<File> CreateFile(const std::string& name, AccessHint hint, IoMode io) override {
+    const int fd = OpenAtForBenchmark(folder_.get(), name, OpenMode::CreateNew, io);
     if (fd < 0) return Opened<File>(LastErrno().error());
     const auto identity = IdentityOfFd(fd);
     if (!identity) {
@@ -200,16 +201,16 @@ class PosixTestFolder final : public TestFolder {
     return FileOnDescriptor(fd, hint);
   }
 
-  Opened<File> Reopen(AccessHint hint) override {
+  Opened<File> Reopen(AccessHint hint, IoMode io) override {
     int cause = 0;
-    const int fd = OpenOwnFile(cause);
+    const int fd = OpenOwnFile(cause, io);
     if (fd < 0) return Opened<File>(Cause(cause));
     return FileOnDescriptor(fd, hint);
   }
 
-  Opened<AsyncFile> ReopenAsync() override {
+  Opened<AsyncFile> ReopenAsync(IoMode io) override {
     int cause = 0;
-    auto file = linux_detail::OpenAsyncFile([this, &cause] { return OpenOwnFile(cause); });
+    auto file = linux_detail::OpenAsyncFile([this, &cause, io] { return OpenOwnFile(cause, io); });
     if (!file) return Opened<AsyncFile>(Cause(cause != 0 ? cause : EIO));
     return Opened<AsyncFile>(std::move(file));
   }
@@ -248,12 +249,12 @@ class PosixTestFolder final : public TestFolder {
 
   // The created file under its name, or -1 with `cause` set: an errno, or -1
   // when the name holds another file.
-  int OpenOwnFile(int& cause) {
+  int OpenOwnFile(int& cause, IoMode io) {
     if (!file_) {
       cause = ENOENT;
       return -1;
     }
-    const int fd = OpenAtForBenchmark(folder_.get(), fileName_, OpenMode::OpenExisting);
+    const int fd = OpenAtForBenchmark(folder_.get(), fileName_, OpenMode::OpenExisting, io);
     if (fd < 0) {
       cause = errno != 0 ? errno : EIO;
       return -1;
@@ -327,8 +328,12 @@ class PosixFileService final : public FileService {
     return removed;
   }
 
-  std::unique_ptr<AsyncFile> OpenAsync(const std::string& path) override {
-    return linux_detail::OpenAsyncFile(path);
+  std::unique_ptr<AsyncFile> OpenAsync(const std::string& path, IoMode io) override {
+    return linux_detail::OpenAsyncFile(path, io);
+  }
+
+  DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) override {
+    return linux_detail::CheckDirectIo(folder, transferBytes);
   }
 
   std::optional<DiskSpace> QueryDiskSpace(const std::string& path) override {

@@ -8,18 +8,6 @@
 namespace vqx::platform::linux_detail {
 namespace {
 
-std::vector<std::string_view> SplitBlanks(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ') ++at;
-    if (at > start) fields.push_back(line.substr(start, at - start));
-  }
-  return fields;
-}
-
 bool HasOption(std::string_view options, std::string_view wanted) {
   std::size_t at = 0;
   while (at <= options.size()) {
@@ -74,6 +62,18 @@ bool UnderPseudoTree(const std::string& mountPoint) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitBlanks(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ') ++at;
+    if (at > start) fields.push_back(line.substr(start, at - start));
+  }
+  return fields;
+}
 
 std::string UnescapeMountField(std::string_view field) {
   std::string out;

@@ -29,6 +29,9 @@ struct MountEntry {
 // One entry per well-formed line, in file order; malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
+// The fields of a line of the kernel's tables, split at runs of blanks.
+std::vector<std::string_view> SplitBlanks(std::string_view line);
+
 // Turns the octal escapes of mountinfo ("\040" for a blank) back into bytes.
 std::string UnescapeMountField(std::string_view field);
 

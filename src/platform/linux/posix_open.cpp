@@ -7,17 +7,20 @@
 
 namespace vqx::platform::linux_detail {
 
-int OpenForBenchmark(const std::string& path, OpenMode mode) {
-  return OpenAtForBenchmark(AT_FDCWD, path, mode);
+int OpenForBenchmark(const std::string& path, OpenMode mode, IoMode io) {
+  return OpenAtForBenchmark(AT_FDCWD, path, mode, io);
 }
 
-int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode) {
+int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode, IoMode io) {
+  const int direct = io == IoMode::Direct ? O_DIRECT : 0;
   if (mode == OpenMode::CreateNew) {
-    return openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return openat(dirFd, name.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | direct, 0600);
   }
   // O_NONBLOCK keeps a FIFO or a device from blocking the open; it is cleared
   // once the descriptor is known to be a regular file.
-  const int fd = openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  const int fd =
+      openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | direct);
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

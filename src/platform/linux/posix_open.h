@@ -1,6 +1,6 @@
 #pragma once
 // Opening files the way every service of this folder does: through the page
-// cache, close-on-exec, never following a symlink in the last component.
+// cache unless direct I/O is asked for, close-on-exec, never following a symlink in the last component.
 
 #include <cstdint>
 #include <string>
@@ -11,9 +11,11 @@ namespace vqx::platform::linux_detail {
 
 // Returns a read-write descriptor, or -1 with errno set. OpenExisting refuses
 // anything that is not a regular file (errno EINVAL), without blocking on it.
-int OpenForBenchmark(const std::string& path, OpenMode mode);
+// IoMode::Direct adds O_DIRECT; a file system that refuses it fails with EINVAL.
+int OpenForBenchmark(const std::string& path, OpenMode mode, IoMode io = IoMode::Cached);
 // The same for `name` relative to the open folder `dirFd` (openat).
-int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode);
+int OpenAtForBenchmark(int dirFd, const std::string& name, OpenMode mode,
+                       IoMode io = IoMode::Cached);
 
 // Reads or writes exactly `bytes`, retrying after EINTR and short transfers:
 // at the current position when `offset` is negative (which then advances),

@@ -1,0 +1,68 @@
+#include "bench/io_mode.h"
+
+#include <string>
+#include <system_error>
+
+#include "bench/engine_state.h"
+
+namespace vqx::bench {
+
+platform::IoMode PlatformIoMode(IoMode mode) {
+  return IsDirect(mode) ? platform::IoMode::Direct : platform::IoMode::Cached;
+}
+
+std::string IoModeTitleText(IoMode mode) {
+  return IsDirect(mode) ? "<Direct>" : "";
+}
+
+std::string IoModeReportText(IoMode mode) {
+  return IsDirect(mode) ? " <Direct I/O>" : "";
+}
+
+const char* IoModeWord(IoMode mode) {
+  return IsDirect(mode) ? "direct" : "cached";
+}
+
+std::string JoinModeTexts(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  return first + " " + second;
+}
+
+namespace detail {
+namespace {
+
+std::atomic<IoMode> runIoMode{IO_MODE_CACHED};
+
+}  // namespace
+
+void SetRunIoMode(IoMode mode) {
+  runIoMode.store(IsDirect(mode) ? IO_MODE_DIRECT : IO_MODE_CACHED);
+}
+
+platform::IoMode RunIoMode() {
+  return PlatformIoMode(runIoMode.load());
+}
+
+bool CheckRunIoMode(BenchmarkContext& context) {
+  if (RunIoMode() != platform::IoMode::Direct) return true;
+  const std::string& folder = State().testFolderPath;
+  // Every transfer of a run is a multiple of 4 KB at a multiple of 4 KB.
+  const platform::DirectIoSupport support = Files().CheckDirectIo(folder, DIRECT_IO_UNIT);
+  if (support.supported) return true;
+  // The second line says why, in the form of every other failure's cause.
+  std::string text = context.msgDirectIoError.Get();
+  if (support.error != 0 && !support.inMemory) {
+    NoteCause(std::error_code(support.error, std::system_category()), folder);
+  } else if (support.inMemory) {
+    text += "\nThe file system keeps its files in memory: " + folder;
+  } else if (support.offsetAlign != 0) {
+    text += "\nDirect transfers must be multiples of " + std::to_string(support.offsetAlign) +
+            " bytes: " + folder;
+  }
+  Fail(context, text);
+  return false;
+}
+
+}  // namespace detail
+}  // namespace vqx::bench

@@ -1,0 +1,184 @@
+// The direct I/O mode of a run on the doubles: which opens it reaches, the
+// refusal of a drive that does not take it, and the drive share of each result.
+#include <errno.h>
+
+#include "bench/io_mode.h"
+#include "engine_fixture.h"
+
+namespace vqx::bench {
+namespace {
+
+// Storage counters that the fake file service's transfers drive: every byte
+// read reaches the "drive", half of every byte written does.
+class FakeCounters final : public platform::IoCounterSource {
+ public:
+  class Watch final : public platform::IoCounterWatch {
+   public:
+    explicit Watch(FakeCounters& owner) : owner_(owner) {}
+    bool HasBlockDevice() const override { return owner_.blockDevice; }
+    platform::IoCounterSample Sample() override {
+      return {owner_.read, owner_.written, owner_.read, owner_.written};
+    }
+
+   private:
+    FakeCounters& owner_;
+  };
+  std::unique_ptr<platform::IoCounterWatch> Watch(const std::string& folder) override {
+    watched.push_back(folder);
+    return std::make_unique<class Watch>(*this);
+  }
+
+  bool blockDevice = true;
+  uint64_t read = 0;
+  uint64_t written = 0;
+  std::vector<std::string> watched;
+};
+
+class IoModeTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    EngineServices services = GetEngineServices();
+    services.counters = &counters;
+    SetEngineServices(services);
+    CountTransfers();
+    context.testSizeText = "4";
+    context.msgDirectIoError.Set("no direct");
+  }
+
+  // Keeps whatever else the fake's transfers drive (the pass timer).
+  void CountTransfers() {
+    files.onTransfer = [this, next = files.onTransfer] {
+      const testing::FakeTransfer& t = files.transfers.back();
+      if (t.write) {
+        counters.written += t.bytes / 2;
+      } else {
+        counters.read += t.bytes;
+      }
+      if (next) next();
+    };
+  }
+
+  FakeCounters counters;
+};
+
+TEST_F(IoModeTest, TheRunsModeReachesEveryOpenButTheWritabilityProbe) {
+  for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
+    files.opens.clear();
+    files.directIoChecks.clear();
+    context.running.store(1);
+    context.ioMode.store(mode);
+    BenchWorkerAll(&context);
+    const platform::IoMode expected = PlatformIoMode(mode);
+    ASSERT_GE(files.opens.size(), 2u + 16u);  // probe, preparation, 8 directions x 2 passes
+    // Eight bytes from a static array can never go past the cache.
+    EXPECT_EQ(files.opens[0].io, platform::IoMode::Cached);
+    for (std::size_t i = 1; i < files.opens.size(); ++i) {
+      EXPECT_EQ(files.opens[i].io, expected) << "mode " << mode << ", open " << i;
+    }
+    EXPECT_TRUE(files.opens.back().async);
+    EXPECT_EQ(files.directIoChecks.size(), IsDirect(mode) ? 1u : 0u);
+    EXPECT_TRUE(window.boxTexts.empty());
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(IoModeTest, AModeChosenDuringARunTakesEffectWithTheNextRun) {
+  context.ioMode.store(IO_MODE_DIRECT);
+  window.onSetTimer = [this](uint32_t) { context.ioMode.store(IO_MODE_CACHED); };
+  BenchWorkerSequential(&context);
+  for (const auto& open : PassFiles()) EXPECT_EQ(open.io, platform::IoMode::Direct);
+}
+
+TEST_F(IoModeTest, TheDirectPreparationIsFlushedSoThatReadsFindItOnTheDrive) {
+  for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
+    files.opens.clear();
+    context.running.store(1);
+    context.ioMode.store(mode);
+    BenchWorkerSequential(&context);
+    ASSERT_GE(files.opens.size(), 2u);
+    EXPECT_EQ(files.opens[1].mode, platform::OpenMode::CreateNew);
+    EXPECT_EQ(files.opens[1].flushed, IsDirect(mode)) << mode;
+  }
+}
+
+TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
+  // The second line says why, with the run's folder, like every failure's cause.
+  const struct {
+    platform::DirectIoSupport answer;
+    const char* why;
+  } cases[] = {
+      {{false, EINVAL, 0, false}, "Invalid argument"},
+      {{false, EINVAL, 0, true}, "The file system keeps its files in memory"},
+      {{false, 0, 8192, false}, "Direct transfers must be multiples of 8192 bytes"},
+  };
+  for (const auto& c : cases) {
+    files.opens.clear();
+    files.directIoChecks.clear();
+    window.boxTexts.clear();
+    window.messages.clear();
+    files.directIo = c.answer;
+    context.running.store(1);
+    context.ioMode.store(IO_MODE_DIRECT);
+    BenchWorkerAll(&context);
+    ASSERT_EQ(files.directIoChecks.size(), 1u);
+    const std::string& folder = files.directIoChecks[0];
+    EXPECT_EQ(folder.rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u);
+    EXPECT_EQ(window.boxTexts,
+              std::vector<std::string>{"no direct\n" + std::string(c.why) + ": " + folder});
+    EXPECT_EQ(files.opens.size(), 1u) << "only the probe: no test file is written";
+    for (const auto& score : context.score) EXPECT_EQ(score.load(), -1.0);
+    ExpectNothingLeft();
+    ExpectRunEnded();
+  }
+}
+
+TEST_F(IoModeTest, EachScoredPassCountsTowardsItsResultsShareAndTheWarmUpDoesNot) {
+  context.ioMode.store(IO_MODE_DIRECT);
+  FireAfterTransfers({40});  // the queued test needs transfers to see the timer
+  CountTransfers();
+  BenchWorkerAll(&context);
+  ASSERT_TRUE(window.boxTexts.empty());
+  for (int i = 0; i < SCORE_COUNT; ++i) {
+    const DriveShare share = context.driveShare.Get(i);
+    EXPECT_GT(share.bytesMoved, 0u) << SCORE_NAMES[i];
+    EXPECT_EQ(SharePercent(share), i % 2 == 0 ? 100.0 : 50.0) << SCORE_NAMES[i];
+  }
+  // The one scored pass's 40 blocks; the warm-up's 40 are not in it.
+  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 40 * MiB);
+  EXPECT_FALSE(counters.watched.empty());
+  for (const auto& folder : counters.watched) EXPECT_EQ(folder.rfind(LOCATION, 0), 0u);
+}
+
+TEST_F(IoModeTest, AFolderWithoutABlockDeviceGivesUnknownSharesNeverZero) {
+  counters.blockDevice = false;
+  BenchWorkerRandom4KB(&context);
+  EXPECT_EQ(DriveShareText(context.driveShare.Get(4)), "Drive share: unknown");
+  EXPECT_EQ(DriveShareText(context.driveShare.Get(5)), "Drive share: unknown");
+  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 0u);  // not run: nothing to say
+}
+
+TEST_F(IoModeTest, ARunForgetsTheSharesOfTheResultsItMeasuresAnew) {
+  context.driveShare.Set(0, {100, 100});
+  context.driveShare.Set(2, {100, 1});
+  files.fail.read = 1;  // the first read fails: the sequential read ends without a pass
+  BenchWorkerSequential(&context);
+  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 0u);
+  EXPECT_EQ(context.driveShare.Get(2).deviceBytes, 1u);  // another test's result stays
+}
+
+TEST(IoModeTexts, TitleReportAndCommandLineWords) {
+  EXPECT_EQ(IoModeTitleText(IO_MODE_DIRECT), "<Direct>");
+  EXPECT_EQ(IoModeTitleText(IO_MODE_CACHED), "");
+  EXPECT_EQ(IoModeTitleText(7), "");  // a hand-edited value acts as cached
+  EXPECT_EQ(IoModeReportText(IO_MODE_DIRECT), " <Direct I/O>");
+  EXPECT_EQ(IoModeReportText(IO_MODE_CACHED), "");
+  EXPECT_STREQ(IoModeWord(IO_MODE_DIRECT), "direct");
+  EXPECT_STREQ(IoModeWord(-1), "cached");
+  EXPECT_EQ(JoinModeTexts("<All 0xFF, 1Fill>", "<Direct>"), "<All 0xFF, 1Fill> <Direct>");
+  EXPECT_EQ(JoinModeTexts("", "<Direct>"), "<Direct>");
+  EXPECT_EQ(JoinModeTexts("<All 0x00, 0Fill>", ""), "<All 0x00, 0Fill>");
+}
+
+}  // namespace
+}  // namespace vqx::bench

@@ -1,0 +1,150 @@
+// The I/O mode pair of the File menu: marked, stored as "IoMode" and shown in
+// the title; read back when the window opens; and the drive's share in the
+// score tooltips.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "main_window_fixture.h"
+#include "platform/ini_file.h"
+#include "sysinfo/settings.h"
+
+namespace vqx::ui {
+namespace {
+
+class IoModeCommandsTest : public MainWindowTest {
+ protected:
+  std::string StoredMode() {
+    return sysinfo::ReadSettingString(paths.settingsPath, sysinfo::KEY_IO_MODE, "(none)");
+  }
+  static std::vector<uint32_t> Marked(const test::FakeHtmlWindow& w) {
+    std::vector<uint32_t> marked;
+    for (uint32_t c : {ID_IO_MODE_CACHED, ID_IO_MODE_DIRECT}) {
+      const platform::MenuItem* item = w.menuBar->FindCommand(c);
+      if (item != nullptr && item->checked) marked.push_back(c);
+    }
+    return marked;
+  }
+};
+
+TEST_F(IoModeCommandsTest, ThePairSitsInTheFileMenuAfterTheTestDataItemsSeparated) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  ASSERT_TRUE(w.menuBar.has_value());
+  const platform::Menu* file = w.menuBar->SubMenuAt(kFileMenuPos);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Count(), 6u);
+  EXPECT_EQ(file->ItemAt(0)->kind, platform::MenuItem::Kind::kPopup);  // Test Mode
+  EXPECT_EQ(file->ItemAt(1)->kind, platform::MenuItem::Kind::kSeparator);
+  EXPECT_EQ(file->ItemAt(2)->command, ID_IO_MODE_CACHED);
+  EXPECT_EQ(file->ItemAt(3)->command, ID_IO_MODE_DIRECT);
+  EXPECT_TRUE(file->ItemAt(2)->radio && file->ItemAt(3)->radio);
+  EXPECT_EQ(file->ItemAt(4)->kind, platform::MenuItem::Kind::kSeparator);
+  EXPECT_EQ(file->ItemAt(5)->command, ID_FILE_EXIT);
+}
+
+TEST_F(IoModeCommandsTest, EachModeIsMarkedStoredAndShownInTheTitleBesideTheTestData) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_CACHED});  // the default
+
+  w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
+  EXPECT_EQ(dlg.ioMode.load(), 1);
+  EXPECT_EQ(StoredMode(), "1");
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
+  EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_DIRECT});
+
+  w.ChooseMenuCommand(ID_TEST_MODE_ALLFF);
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <All 0xFF, 1Fill> <Direct>");
+  EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_DIRECT});  // the other group keeps it
+
+  w.ChooseMenuCommand(ID_IO_MODE_CACHED);
+  EXPECT_EQ(dlg.ioMode.load(), 0);
+  EXPECT_EQ(StoredMode(), "0");
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <All 0xFF, 1Fill>");
+  EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_CACHED});
+}
+
+TEST_F(IoModeCommandsTest, TheStoredModeIsReadWhenTheWindowOpens) {
+  const struct {
+    const char* stored;
+    int32_t mode;
+    uint32_t marked;
+    const char* title;
+  } cases[] = {
+      {"1", 1, ID_IO_MODE_DIRECT, "VeskQuarrimX 3.0 <Direct>"},
+      {"0", 0, ID_IO_MODE_CACHED, "VeskQuarrimX 3.0"},
+      {"7", 0, ID_IO_MODE_CACHED, "VeskQuarrimX 3.0"},  // hand-edited: the default
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_IO_MODE, c.stored));
+    testing::ResetPageInitialized();
+    CQuarrimDlg dlg;
+    test::FakeHtmlWindow& w = OpenLoaded(dlg);
+    EXPECT_EQ(dlg.ioMode.load(), c.mode) << c.stored;
+    EXPECT_EQ(Marked(w), std::vector<uint32_t>{c.marked}) << c.stored;
+    EXPECT_EQ(w.title, c.title) << c.stored;
+  }
+}
+
+TEST_F(IoModeCommandsTest, DuringARunTheTitleShowsTheStatusAndAfterItTheModes) {
+  ASSERT_TRUE(sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_IO_MODE, "1"));
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  w.Click("Sequential");
+  bench::BenchWindow& bw = dlg.BenchWindowOf();
+  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::string("Preparing..."), std::nullopt});
+  w.RunPosted();
+  EXPECT_EQ(w.title, "VQX 3 - Preparing...");
+  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::nullopt, std::string()});
+  bw.PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
+  w.RunPosted();
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
+}
+
+TEST_F(IoModeCommandsTest, ASettingsFileThatCannotBeWrittenKeepsTheModeForTheSession) {
+  paths.settingsPath = (dir / "missing-folder" / "vqx.ini").string();
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
+  EXPECT_EQ(dlg.ioMode.load(), 1);
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+TEST_F(IoModeCommandsTest, EachScoresTooltipNamesTheDrivesShareAndMemoryIsMarked) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  dlg.score[0].store(2100.0);
+  dlg.driveShare.Set(0, {1000, 1000});
+  dlg.score[1].store(1500.0);
+  dlg.driveShare.Set(1, {1000, std::nullopt});
+  dlg.score[4].store(52.4288);
+  dlg.driveShare.Set(4, {1000, 974});
+  dlg.score[6].store(3000.0);
+  dlg.driveShare.Set(6, {1000, 12});  // a cached result from memory
+  dlg.RefreshScores();
+
+  EXPECT_EQ(w.Element("SequentialRead")->title, "Drive share: 100.0 %");
+  EXPECT_EQ(w.Element("SequentialWrite")->title, "Drive share: unknown");
+  EXPECT_EQ(w.Element("RandomRead4KB")->title, " 12800.0 IOPS\nDrive share: 97.4 %");
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->title,
+            "732421.9 IOPS\nDrive share: 1.2 % (served mostly from memory)");
+  EXPECT_EQ(w.Element("RandomWrite4KB")->title, "     0.0 IOPS");  // nothing measured
+  EXPECT_EQ(w.Element("RandomRead512KB")->title, "");
+
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->innerHtml, "&nbsp;3000*");
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->className, "meter1 fromMemory");
+  EXPECT_EQ(w.Element("SequentialRead")->innerHtml, "&nbsp;2100&nbsp;");
+  EXPECT_EQ(w.Element("SequentialRead")->className, "meter1");
+  EXPECT_EQ(w.Element("SequentialWrite")->className, "meter1");  // unknown is not memory
+
+  // A new run of the sequential test forgets the shares with the scores.
+  w.Click("Sequential");
+  EXPECT_EQ(w.Element("SequentialRead")->title, "");
+  EXPECT_EQ(w.Element("SequentialWrite")->title, "");
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->innerHtml, "&nbsp;3000*");
+}
+
+}  // namespace
+}  // namespace vqx::ui
