@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/gtk/page_script.h"
+#include "platform/page_state.h"
 #include "ui/drive_select_html.h"
 
 namespace {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string html = ui::DriveSelectHtml(drives);
-  const std::optional<platform::gtk::SelectShape> shape = platform::gtk::ParseSelectHtml(html);
+  const std::optional<platform::SelectShape> shape = platform::ParseSelectHtml(html);
   FUZZ_CHECK(shape.has_value());
   FUZZ_CHECK(shape->options.size() == drives.size());
   for (std::size_t i = 0; i < drives.size(); ++i) {

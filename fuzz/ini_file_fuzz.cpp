@@ -26,8 +26,12 @@ using vqx::fuzz::ValidUtf8;
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    // tmpfs when there is one: every input is written and replaced on disk.
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // TMPDIR when given (scripts/fuzz.sh removes it, also after a crash),
+    // else tmpfs when there is one: every input is written and replaced.
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = tmp != nullptr && *tmp != 0         ? tmp
+                          : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                          : "/tmp";
     pattern += "/vqx-ini-fuzz.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);

@@ -3,39 +3,24 @@
 // Holds: no crash; every literal is one JavaScript string literal without a
 // line terminator, control character or '<' in it, and decodes back to its
 // text (invalid UTF-8 to valid UTF-8); an array decodes to its texts. The
-// select parser takes any text.
+// select and markup readers of the page's copy take any text.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "platform/gtk/page_script.h"
+#include "platform/page_state.h"
+#include "platform/utf8.h"
 #include "utf8.h"
 
 namespace {
 
 using vqx::fuzz::Utf8At;
+using vqx::platform::AppendUtf8;
 using vqx::fuzz::ValidUtf8;
 using vqx::platform::gtk::JsString;
 using vqx::platform::gtk::JsStringArray;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -169,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(at + 1 == array.size());
 
-  // The window reads back the selects it writes; any text must leave it whole.
-  vqx::platform::gtk::ParseSelectHtml(whole);
+  // The window's copy of the page reads the markup it writes; any text must
+  // leave it whole.
+  vqx::platform::ParseSelectHtml(whole);
+  vqx::platform::TextOfHtml(whole);
   return 0;
 }

@@ -12,7 +12,11 @@ cd "$(dirname "$0")/.."
 build=$1
 seconds=${2:-30}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The targets' own scratch files (the INI target writes a file per input):
+# on tmpfs when there is one, and gone with this run even when a target dies.
+scratch=$(mktemp -d -p /dev/shm vqx-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+export TMPDIR=$scratch
+trap 'rm -rf "$work" "$scratch"' EXIT
 # A fuzz input that takes longer than this is a hang.
 per_input_timeout=10
 failed=()

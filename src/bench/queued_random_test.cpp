@@ -1,7 +1,9 @@
 // The queued random test: 4 KB blocks at random positions with 32 requests in
 // flight while the pass timer runs. Each completion submits its successor on
 // the same request record from inside the completion routine.
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "bench/engine_state.h"
 #include "bench/pass_protocol.h"
@@ -42,7 +44,14 @@ struct QueuedPass {
 };
 QueuedPass queued;
 
-void FailQueuedPass() {
+// Fails the pass for `error` (an errno; 0 when none is known). Only the
+// first failure is noted: the cancelled requests that follow it only echo it.
+void FailQueuedPass(uint32_t error) {
+  if (queued.state == PASS_RUNNING && error != 0) {
+    if (error == platform::ERROR_OPERATION_ABORTED) error = ECANCELED;
+    detail::NoteCause({static_cast<int>(error), std::system_category()},
+                      detail::State().testFilePath);
+  }
   if (queued.file != nullptr) queued.file->CancelAll();
   queued.state = PASS_FAILED;
 }
@@ -54,7 +63,7 @@ void Submit(platform::AsyncRequest* request, uint32_t from) {
   const bool accepted = queued.isWrite
                             ? queued.file->SubmitWrite(data, bytes, request, OnQueuedIoComplete)
                             : queued.file->SubmitRead(data, bytes, request, OnQueuedIoComplete);
-  if (!accepted || queued.file->LastError() != 0) FailQueuedPass();
+  if (!accepted || queued.file->LastError() != 0) FailQueuedPass(queued.file->LastError());
 }
 
 // The rest of a block whose transfer moved only `bytes` of it, `moved` in all.
@@ -102,30 +111,34 @@ class QueuedDirection final : public detail::Direction {
       const uint32_t woke = file->WaitAlertable(WAIT_MS);
       if (woke == platform::WAIT_IO_COMPLETION && queued.state != PASS_RUNNING &&
           queued.state != PASS_FINISHED) {
-        CloseQueuedFile(file);
+        (void)CloseQueuedFile(file);
         return {failText};
       }
       if (queued.state != PASS_RUNNING) break;
       // Requests that stay out for a whole wait after a stop request (a disk
       // that no longer answers) must not hold the run: the pass ends unscored.
       if (woke == 0 && !detail::IsRunning(context)) {
-        CloseQueuedFile(file);
+        (void)CloseQueuedFile(file);
         return detail::StoppedPass();
       }
     }
 
-    const bool flushed = !isWrite_ || file->Flush();
-    const bool closed = CloseQueuedFile(file);
+    const platform::Status flushed = isWrite_ ? file->Flush() : platform::Status();
+    const platform::Status closed = CloseQueuedFile(file);
     const uint32_t t1 = detail::EngineClock().NowMs();
-    if (!flushed || !closed || queued.state != PASS_FINISHED) return {failText};
+    if (queued.state != PASS_FINISHED) return {failText};  // its cause is noted
+    if (!flushed || !closed) {
+      detail::NoteCause((!flushed ? flushed : closed).error(), state.testFilePath);
+      return {failText};
+    }
     return {nullptr, queued.completed, t1 - t0};
   }
 
  private:
   // Completion routines that the close may still run find no file to cancel on.
-  static bool CloseQueuedFile(std::unique_ptr<platform::AsyncFile>& file) {
+  static platform::Status CloseQueuedFile(std::unique_ptr<platform::AsyncFile>& file) {
     queued.file = nullptr;
-    const bool closed = file->Close();
+    const platform::Status closed = file->Close();
     file.reset();
     return closed;
   }
@@ -140,14 +153,15 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
   // A cancelled request arrives here with ERROR_OPERATION_ABORTED as its code
   // and is caught by the first check like every other failure.
   if (error != 0) {
-    FailQueuedPass();
+    FailQueuedPass(error);
     return;
   }
   if (!queued.filling) {
     // Nothing moved and no error: the end of the file, which is shorter than
-    // the run made it (cut from outside). No retry can mend that.
+    // the run made it (cut from outside), or a device that takes nothing
+    // more; told as a synchronous transfer tells them. No retry can mend that.
     if (bytes == 0) {
-      FailQueuedPass();
+      FailQueuedPass(queued.isWrite ? ENOSPC : ENODATA);
       return;
     }
     uint32_t& moved = queued.moved[request - queued.records];

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/file_status.h"
+
 namespace vqx::platform {
 
 // Returned by WaitAlertable when it ran at least one completion routine.
@@ -44,10 +46,12 @@ class AsyncFile {
   // completion's error code while its routine runs.
   virtual uint32_t WaitAlertable(uint32_t timeoutMs) = 0;
   virtual uint32_t LastError() const = 0;
-  virtual bool Flush() = 0;
+  // Returns when the written data have reached the device (fsync).
+  virtual Status Flush() = 0;
   // Closing with requests in flight first cancels and drains them without
   // running their routines; records and buffers are free once Close returns.
-  virtual bool Close() = 0;
+  // Network and FUSE file systems report late write errors here.
+  virtual Status Close() = 0;
 };
 
 }  // namespace vqx::platform

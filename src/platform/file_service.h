@@ -20,48 +20,9 @@
 
 #include "platform/async_file.h"
 #include "platform/drive_table.h"
+#include "platform/file_status.h"
 
 namespace vqx::platform {
-
-// Causes that are checks of this service rather than a failed system call.
-enum class TestFolderError {
-  // The folder is no longer on the file system the drive list showed (it was
-  // unmounted, or something else is mounted there now).
-  NotListedFileSystem = 1,
-  // The name of the test file or folder now holds something else than what
-  // the run created (a replaced file, a hard link, a swapped folder).
-  Replaced,
-};
-const std::error_category& TestFolderCategory();
-inline std::error_code make_error_code(TestFolderError e) {
-  return {static_cast<int>(e), TestFolderCategory()};
-}
-
-}  // namespace vqx::platform
-
-template <>
-struct std::is_error_code_enum<vqx::platform::TestFolderError> : std::true_type {};
-
-namespace vqx::platform {
-
-// Success, or the cause of a failure. True when the call succeeded, so that
-// `if (!file.Write(...))` reads as it did when calls returned bool.
-class [[nodiscard]] Status {
- public:
-  Status() = default;
-  Status(std::error_code error) : error_(error) {}  // NOLINT: a cause is a failed status
-  Status(TestFolderError error) : error_(make_error_code(error)) {}  // NOLINT
-  static Status FromErrno(int value) {
-    return Status(std::error_code(value, std::system_category()));
-  }
-
-  bool ok() const { return !error_; }
-  explicit operator bool() const { return ok(); }
-  const std::error_code& error() const { return error_; }
-
- private:
-  std::error_code error_;
-};
 
 // A handle, or why it could not be had.
 template <typename T>

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/file_service.h"
+#include "platform/file_status.h"
 
 namespace vqx::platform {
 namespace {

@@ -9,7 +9,8 @@
 // The page runs in another process, so the window never waits for it: element
 // writes are queued and run in order, and reads come from a copy of the page's
 // values that the page keeps up to date (it reports on load, with every click
-// of a watched element and with every change of a bound element).
+// of a watched element, with every change of a bound element and after each
+// batch of writes) and that each write updates at once.
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +45,8 @@ struct KeyPress {
   bool shift = false;
 };
 
-// The page's last reported state of one element.
+// One bound element as the window's copy has it: the page's last report with
+// the program's later writes (platform/page_state.h).
 struct ElementState {
   bool isSelect = false;
   std::string value;                 // select: the selected option's value; input: value

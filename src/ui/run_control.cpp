@@ -1,8 +1,12 @@
 // Run control: the five test buttons start a worker or stop the run, and the
 // worker's notifications drive the title, the scores and the idle look.
 
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
 #include "ui/details_dlg.h"
 #include "ui/quarrim_dlg.h"
@@ -12,24 +16,44 @@
 namespace vqx::ui {
 namespace {
 
+// Where the test of the button `id` stands in bench::BENCH_TESTS, which holds
+// each button's id, entry point and score slots; an id not in it does not compile.
+consteval std::size_t TestOfButton(std::string_view id) {
+  for (std::size_t i = 0; i < bench::BENCH_TESTS.size(); ++i) {
+    if (id == bench::BENCH_TESTS[i].name) return i;
+  }
+  throw "not a button of bench::BENCH_TESTS";
+}
+
+// The window's side of each test: its button's look when no run exists.
 struct ButtonLook {
-  const char* id;
+  std::size_t test;  // in bench::BENCH_TESTS
   const char* className;
   const char* title;
   const char* html;
 };
 
-constexpr ButtonLook IDLE_BUTTONS[] = {
-    {"All", "button1", "All", "All"},
-    {"Sequential", "button1", "Sequential", "Seq"},
-    {"Random512KB", "button1", "Random 512KB", "512K"},
-    {"Random4KB", "button1", "Random 4KB, Queue Depth=1", "4K"},
-    {"Random4KB32QD", "button2", "Random 4KB, Queue Depth=32", "4K<br>QD32"},
+constexpr ButtonLook IDLE_LOOKS[] = {
+    {TestOfButton("All"), "button1", "All", "All"},
+    {TestOfButton("Sequential"), "button1", "Sequential", "Seq"},
+    {TestOfButton("Random512KB"), "button1", "Random 512KB", "512K"},
+    {TestOfButton("Random4KB"), "button1", "Random 4KB, Queue Depth=1", "4K"},
+    {TestOfButton("Random4KB32QD"), "button2", "Random 4KB, Queue Depth=32", "4K<br>QD32"},
 };
+
+// Buttons are set in the table's order, so each test has its look at its own place.
+consteval bool LooksFollowTheTable() {
+  if (std::size(IDLE_LOOKS) != bench::BENCH_TESTS.size()) return false;
+  for (std::size_t i = 0; i < std::size(IDLE_LOOKS); ++i) {
+    if (IDLE_LOOKS[i].test != i) return false;
+  }
+  return true;
+}
+static_assert(LooksFollowTheTable(), "one idle look for each test, in the order of BENCH_TESTS");
 
 constexpr const char* SELECTS[] = {"TestDrive", "TestNumber", "TestSize"};
 constexpr int MENU_BAR_ENTRIES = 5;  // File, Edit, Theme, Help, Language
-constexpr int ALL_SCORES = -1;
+constexpr int ALL_SCORES = -1;       // bench::BenchTest::firstSlot of All
 
 // Stands in `worker` while the thread is being started, so that a worker that
 // ends before its start has returned clears the field for good.
@@ -45,16 +69,17 @@ void InstallRunServices() {
   bench::SetEngineServices(services);
 }
 
-// A button handler: a stop request while a run exists, else a new run of
-// `entry` with its two scores (or all eight) set to 0.
-int StartOrStop(CQuarrimDlg& dlg, platform::WorkerEntry entry, int firstScore) {
+// A button handler: a stop request while a run exists, else a new run of the
+// test (BENCH_TESTS[index]) with its two scores (or all eight) set to 0.
+int StartOrStop(CQuarrimDlg& dlg, std::size_t index) {
   if (dlg.worker.load() != nullptr) {
     dlg.StopRun();
     return 1;
   }
+  const bench::BenchTest& test = bench::BENCH_TESTS[index];
   dlg.UpdateData(true);
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    if (firstScore == ALL_SCORES || i == firstScore || i == firstScore + 1) {
+    if (test.firstSlot == ALL_SCORES || i == test.firstSlot || i == test.firstSlot + 1) {
       dlg.score[i].store(0.0);
       dlg.driveShare.Set(i, {});  // a share belongs to the score it was measured with
     }
@@ -64,7 +89,8 @@ int StartOrStop(CQuarrimDlg& dlg, platform::WorkerEntry entry, int firstScore) {
   InstallRunServices();
 
   dlg.worker.store(STARTING);
-  platform::WorkerThread* thread = StartWorker(entry, static_cast<bench::BenchmarkContext*>(&dlg));
+  platform::WorkerThread* thread =
+      StartWorker(test.entry, static_cast<bench::BenchmarkContext*>(&dlg));
   platform::WorkerThread* expected = STARTING;
   dlg.worker.compare_exchange_strong(expected, thread);
   if (thread == nullptr) {
@@ -80,19 +106,19 @@ int StartOrStop(CQuarrimDlg& dlg, platform::WorkerEntry entry, int firstScore) {
 }  // namespace
 
 int CQuarrimDlg::OnAllClick(const std::string&) {
-  return StartOrStop(*this, bench::BenchWorkerAll, ALL_SCORES);
+  return StartOrStop(*this, TestOfButton("All"));
 }
 int CQuarrimDlg::OnSequentialClick(const std::string&) {
-  return StartOrStop(*this, bench::BenchWorkerSequential, 0);
+  return StartOrStop(*this, TestOfButton("Sequential"));
 }
 int CQuarrimDlg::OnRandom512KBClick(const std::string&) {
-  return StartOrStop(*this, bench::BenchWorkerRandom512KB, 2);
+  return StartOrStop(*this, TestOfButton("Random512KB"));
 }
 int CQuarrimDlg::OnRandom4KBClick(const std::string&) {
-  return StartOrStop(*this, bench::BenchWorkerRandom4KB, 4);
+  return StartOrStop(*this, TestOfButton("Random4KB"));
 }
 int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) {
-  return StartOrStop(*this, bench::BenchWorkerRandom4KB32QD, 6);
+  return StartOrStop(*this, TestOfButton("Random4KB32QD"));
 }
 
 void CQuarrimDlg::StopRun() {
@@ -102,11 +128,12 @@ void CQuarrimDlg::StopRun() {
 }
 
 void CQuarrimDlg::SetButtonStates(bool idle) {
-  for (const ButtonLook& look : IDLE_BUTTONS) {
+  for (const ButtonLook& look : IDLE_LOOKS) {
+    const char* id = bench::BENCH_TESTS[look.test].name;
     if (idle) {
-      SetButton(look.id, look.className, look.title, look.html);
+      SetButton(id, look.className, look.title, look.html);
     } else {
-      SetButton(look.id, "button1", "Stop", "Stop");
+      SetButton(id, "button1", "Stop", "Stop");
     }
   }
   for (const char* select : SELECTS) SetSelectDisabled(select, idle ? 0 : -1);

@@ -97,29 +97,49 @@ TEST_F(QueuedTest, PositionsLieOnBlockBoundariesInsideTheFile) {
   }
 }
 
-TEST_F(QueuedTest, FailuresShowTheDirectionsText) {
+// The test file of the last run: the one its preparation created.
+std::string CreatedTestFile(const testing::FakeFileService& files) {
+  for (const auto& open : files.opens) {
+    if (open.mode == platform::OpenMode::CreateNew) return open.path;
+  }
+  return {};
+}
+
+TEST_F(QueuedTest, FailuresShowTheDirectionsTextAndWhy) {
   struct Case {
     const char* name;
     void (*arrange)(testing::FakeFileService&);
     const char* text;
+    const char* reason;  // the system's, on the second line with the test file's path
     bool readScored;
   };
   const Case cases[] = {
-      // Seen inside the wait: an error completion.
+      // Seen inside the wait: an error completion. The requests still in
+      // flight are cancelled, and their completions must not stand in for it.
       {"read completion", [](testing::FakeFileService& f) { f.fail.asyncReadCompletion = 40; },
-       "read error", false},
-      {"write completion", [](testing::FakeFileService& f) { f.fail.asyncWriteCompletion = 300; },
-       "write error", true},
+       "read error", "Input/output error", false},
+      {"write completion",
+       [](testing::FakeFileService& f) {
+         f.fail.asyncWriteCompletion = 300;
+         f.fail.error = ENOSPC;
+       },
+       "write error", "No space left on device", true},
       // Seen at the end of the pass.
       {"write close", [](testing::FakeFileService& f) { f.fail.asyncClose = 3; }, "write error",
-       true},
-      {"write flush", [](testing::FakeFileService& f) { f.fail.flush = 1; }, "write error", true},
+       "Input/output error", true},
+      {"write flush",
+       [](testing::FakeFileService& f) {
+         f.fail.flush = 1;
+         f.fail.error = EDQUOT;
+       },
+       "write error", "Disk quota exceeded", true},
       {"read close", [](testing::FakeFileService& f) { f.fail.asyncClose = 2; }, "read error",
-       false},
+       "Input/output error", false},
       {"not openable", [](testing::FakeFileService& f) { f.fail.openAsync = 2; }, "create error",
-       false},
+       "Input/output error", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     files.fail = {};
     files.calls = {};
     files.opens.clear();
@@ -131,10 +151,11 @@ TEST_F(QueuedTest, FailuresShowTheDirectionsText) {
     c.arrange(files);
     FireAfterTransfers({200});
     RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-    EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text}) << c.name;
-    EXPECT_EQ(context.score[6].load() > 0.0, c.readScored) << c.name;
-    EXPECT_EQ(context.score[7].load(), -1.0) << c.name;
-    for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed) << c.name;
+    EXPECT_EQ(window.boxTexts, std::vector<std::string>{std::string(c.text) + "\n" + c.reason +
+                                                        ": " + CreatedTestFile(files)});
+    EXPECT_EQ(context.score[6].load() > 0.0, c.readScored);
+    EXPECT_EQ(context.score[7].load(), -1.0);
+    for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed);
     ExpectRunEnded();
     ExpectNothingLeft();
   }
@@ -158,7 +179,8 @@ TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
   files.fail.refuseSubmits = true;
   FireAfterTransfers({100});
   RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-  EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
+  EXPECT_EQ(window.boxTexts,
+            std::vector<std::string>{"read error\nInput/output error: " + CreatedTestFile(files)});
   std::vector<std::string> waits;
   for (const auto& entry : files.journal) {
     if (entry.rfind("wait", 0) == 0) waits.push_back(entry);
@@ -191,7 +213,10 @@ TEST_F(QueuedTest, FileCutShortFromOutsideFailsTheDirection) {
     };
     RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
     onPassTransfer = nullptr;
-    EXPECT_EQ(window.boxTexts, std::vector<std::string>{"read error"}) << cutTo;
+    // Nothing moved and no error: a read beyond the end, as a synchronous read says.
+    EXPECT_EQ(window.boxTexts,
+              std::vector<std::string>{"read error\nNo data available: " + CreatedTestFile(files)})
+        << cutTo;
     ExpectRunEnded();
     ExpectNothingLeft();
   }

@@ -53,6 +53,34 @@ class CliFaultFsTest : public ::testing::TestWithParam<Case> {
  protected:
   const std::string& Test() const { return std::get<0>(GetParam()); }
   const std::string& Backend() const { return std::get<1>(GetParam()); }
+
+  // Runs the test kind with `fault` set: it must fail in time with the text
+  // of `textKey` and the system's `reason` for the test file on the line
+  // below, and leave nothing behind.
+  cli::testing::ProcessResult RunFailing(const char* fault, const char* textKey,
+                                         const char* reason) {
+    EXPECT_TRUE(fs_.Command("reset"));
+    EXPECT_TRUE(fs_.Command(fault));
+    cli::testing::ProcessOptions options;
+    options.env = {{"VQX_ASYNC", Backend()}};
+    options.timeoutMs = 30000;
+    const auto start = Clock::now();
+    auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
+    const auto took = Clock::now() - start;
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string text = EnglishText(textKey);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(r.err.find("vqx-cli: " + text + "\nvqx-cli: " + reason + ": " + fs_.Mount() +
+                         "/VeskQuarrim"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
+    EXPECT_LT(took, std::chrono::seconds(10));
+    return r;
+  }
+
   vqx::testing::FaultFs fs_;
 };
 
@@ -61,30 +89,19 @@ TEST_P(CliFaultFsTest, FailuresEndTheRunWithTheirTextAndLeaveNothing) {
   struct Fault {
     const char* command;
     const char* textKey;
+    const char* reason;  // the second line, before the test file's path
   } faults[] = {
-      {"fail read 3", "DISK_READ_ERROR"},
-      {"fail fsync 1", "DISK_WRITE_ERROR"},         // the flush of the first write pass
-      {"truncate-at-read 5 0", "DISK_READ_ERROR"},  // the file cut short from outside
-      {"enospc 4194304", "DISK_WRITE_ERROR"},       // full while the file is written
+      {"fail read 3", "DISK_READ_ERROR", "Input/output error"},
+      // The flush of the first write pass.
+      {"fail fsync 1", "DISK_WRITE_ERROR", "Input/output error"},
+      // The file cut short from outside: a read finds its end.
+      {"truncate-at-read 5 0", "DISK_READ_ERROR", "No data available"},
+      // Full while the file is written.
+      {"enospc 4194304", "DISK_WRITE_ERROR", "No space left on device"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.command);
-    ASSERT_TRUE(fs_.Command("reset"));
-    ASSERT_TRUE(fs_.Command(fault.command));
-    cli::testing::ProcessOptions options;
-    options.env = {{"VQX_ASYNC", Backend()}};
-    options.timeoutMs = 30000;
-    const auto start = Clock::now();
-    const auto r = cli::testing::RunProcess(CLI, RunArgs(Test(), fs_.Mount()), options);
-    const auto took = Clock::now() - start;
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    const std::string text = EnglishText(fault.textKey);
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_EQ(Entries(fs_.Source()), std::vector<std::string>{});
-    EXPECT_LT(took, std::chrono::seconds(10));
+    RunFailing(fault.command, fault.textKey, fault.reason);
   }
 }
 
@@ -196,12 +213,46 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
   }
 }
 
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return std::get<0>(param.param) + "_" + std::get<1>(param.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliFaultFsTest,
                          ::testing::Combine(::testing::Values("seq", "4k", "4kqd32"),
                                             ::testing::Values("uring", "threads")),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           return std::get<0>(param.param) + "_" + std::get<1>(param.param);
-                         });
+                         CaseName);
+
+// FUSE and network file systems may report a write that failed late only
+// when the file is closed (FUSE's flush); such a write pass has not written.
+class CliWritePassCloseTest : public CliFaultFsTest {
+ protected:
+  // The status line that opens the write direction of the test kind.
+  std::string WriteDirectionStatus() const {
+    if (Test() == "seq") return "Preparing... Sequential Write\n";
+    if (Test() == "512k") return "Preparing... Random Write 512KB\n";
+    if (Test() == "4k") return "Preparing... Random Write 4KB\n";
+    return "Preparing... Random Write (QD=32)\n";
+  }
+};
+
+TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  // Every close of a descriptor is one flush: the probe file and its lock
+  // copy (2), the written test file (3), the warm-up and the scored read pass
+  // (4, 5); the 6th is the warm-up write pass, the 7th the scored one.
+  for (const char* fault : {"fail flush 6", "fail flush 7"}) {
+    SCOPED_TRACE(fault);
+    const auto r = RunFailing(fault, "DISK_WRITE_ERROR", "Input/output error");
+    // The write direction had started: the failure is its pass's, not the preparation's.
+    EXPECT_NE(r.err.find(WriteDirectionStatus()), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
+                         ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
+                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"},
+                                           Case{"4kqd32", "threads"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace vqx::cli

@@ -90,8 +90,8 @@ void Measure(const char* name, std::unique_ptr<AsyncFile> file, bool write, doub
     file->WaitAlertable(1000);
     ++waits;
   }
-  if (write) file->Flush();
-  file->Close();
+  if (write) (void)file->Flush();
+  (void)file->Close();
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = CpuSeconds() - cpu0;

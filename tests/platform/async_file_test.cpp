@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -364,7 +365,8 @@ TEST_P(AsyncFileTest, CloseWithRequestsInFlightDrainsWithoutRunningRoutines) {
   late.user = &harness_;
   EXPECT_FALSE(file_->SubmitRead(buffer.data(), kBlock, &late, &Record));
   EXPECT_NE(file_->LastError(), 0u);
-  EXPECT_FALSE(file_->Close());
+  EXPECT_EQ(file_->Flush().error(), std::errc::bad_file_descriptor);
+  EXPECT_EQ(file_->Close().error(), std::errc::bad_file_descriptor);
 }
 
 TEST_P(AsyncFileTest, SubmissionBeyondTheLimitIsRefusedWithAnError) {

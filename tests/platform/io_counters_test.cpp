@@ -118,7 +118,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   while (g_done < 64 && file->WaitAlertable(5000) == WAIT_IO_COMPLETION) {
   }
   ASSERT_EQ(g_done, 64u);
-  file->Close();
+  (void)file->Close();
   const IoCounterSample after = watch->Sample();
   ASSERT_TRUE(before.processReadBytes && after.processReadBytes);
   EXPECT_GE(*after.processReadBytes - *before.processReadBytes, 64u * 4096u);

@@ -109,7 +109,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
     ++service_.openHandles_;
   }
   ~FakeAsyncFile() override {
-    if (!closed_) Close();
+    if (!closed_) (void)Close();
   }
 
   bool SubmitRead(void* buffer, uint32_t bytes, platform::AsyncRequest* request,
@@ -141,14 +141,15 @@ class FakeAsyncFile final : public platform::AsyncFile {
     return platform::WAIT_IO_COMPLETION;
   }
   uint32_t LastError() const override { return lastError_; }
-  bool Flush() override {
+  platform::Status Flush() override {
     service_.journal.push_back("flush");
-    if (closed_ || Hit(service_.calls.flush, service_.fail.flush)) return false;
+    if (closed_) return platform::Status::FromErrno(EBADF);
+    if (Hit(service_.calls.flush, service_.fail.flush)) return service_.Failure();
     Record().flushed = true;
-    return true;
+    return {};
   }
-  bool Close() override {
-    if (closed_) return false;
+  platform::Status Close() override {
+    if (closed_) return platform::Status::FromErrno(EBADF);
     service_.journal.push_back("close");
     Record().inFlightAtClose = static_cast<uint32_t>(pending_.size());
     for (auto& pending : pending_) pending.cancelled = true;
@@ -156,7 +157,8 @@ class FakeAsyncFile final : public platform::AsyncFile {
     closed_ = true;
     Record().closed = true;
     --service_.openHandles_;
-    return !Hit(service_.calls.asyncClose, service_.fail.asyncClose);
+    if (Hit(service_.calls.asyncClose, service_.fail.asyncClose)) return service_.Failure();
+    return {};
   }
 
  private:
@@ -179,7 +181,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
   bool Submit(bool write, uint32_t bytes, platform::AsyncRequest* request,
               platform::AsyncCompletion done) {
     if (closed_ || service_.fail.refuseSubmits) {
-      lastError_ = 5;
+      lastError_ = closed_ ? EBADF : static_cast<uint32_t>(service_.fail.error);
       return false;
     }
     lastError_ = 0;
@@ -202,10 +204,10 @@ class FakeAsyncFile final : public platform::AsyncFile {
     if (p.cancelled) {
       error = platform::ERROR_OPERATION_ABORTED;
     } else if (it == service_.files.end()) {
-      error = 9;  // EBADF: the file is gone
+      error = EBADF;  // the file is gone
     } else if (p.write ? Hit(service_.calls.asyncWriteDone, service_.fail.asyncWriteCompletion)
                        : Hit(service_.calls.asyncReadDone, service_.fail.asyncReadCompletion)) {
-      error = 23;
+      error = static_cast<uint32_t>(service_.fail.error);
     } else if (!p.write) {
       // As the backends do at the end of the file: a short read, or 0 bytes
       // beyond it, and no error.

@@ -73,11 +73,11 @@ struct FakeFailures {
   bool allocate = false;
   int deleteFile = 0;           // the test folder's DeleteFile
   int removeDir = 0;            // the test folder's Remove
-  int error = EIO;              // the errno that every failure above carries
+  int error = EIO;              // the errno that every failure carries
   int asyncReadCompletion = 0;  // the n-th completed queued read reports an error
   int asyncWriteCompletion = 0;
   int asyncClose = 0;
-  bool refuseSubmits = false;    // every submission is refused (LastError 5)
+  bool refuseSubmits = false;    // every submission is refused (LastError: error)
   int asyncShortCompletion = 0;  // the n-th completed queued transfer moves only SHORT_BYTES
   int asyncStuckAfter = 0;       // after n queued completions no further one ever arrives
 };

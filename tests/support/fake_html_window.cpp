@@ -1,7 +1,6 @@
 #include "support/fake_html_window.h"
 
 #include <algorithm>
-#include <regex>
 #include <utility>
 
 namespace vqx::test {
@@ -23,7 +22,6 @@ FakeHtmlWindow::~FakeHtmlWindow() {
 // --- The page ---
 
 FakeElement& FakeHtmlWindow::AddElement(const std::string& id, FakeElement element) {
-  states_.erase(id);
   return elements_[id] = std::move(element);
 }
 
@@ -49,12 +47,10 @@ FakeElement& FakeHtmlWindow::AddInput(const std::string& id, std::string value) 
 
 void FakeHtmlWindow::RemoveElement(const std::string& id) {
   elements_.erase(id);
-  states_.erase(id);
 }
 
 void FakeHtmlWindow::ClearPage() {
   elements_.clear();
-  states_.clear();
 }
 
 FakeElement* FakeHtmlWindow::Element(const std::string& id) {
@@ -164,6 +160,7 @@ void FakeHtmlWindow::Record(const std::string& id, const std::string& op, const 
 void FakeHtmlWindow::SetPageBindings(std::vector<std::string> ids, std::vector<std::string> names) {
   boundIds = std::move(ids);
   clickNames = std::move(names);
+  copy_.SetBindings(boundIds);
 }
 
 void FakeHtmlWindow::Navigate(const std::string& uri) {
@@ -171,101 +168,96 @@ void FakeHtmlWindow::Navigate(const std::string& uri) {
   currentUri_ = uri;
 }
 
+namespace {
+
+platform::ElementKind KindOf(const FakeElement& element) {
+  if (element.tag == "select") return platform::ElementKind::kSelect;
+  if (element.tag == "input") return platform::ElementKind::kLineInput;
+  if (element.tag == "textarea") return platform::ElementKind::kValued;
+  return platform::ElementKind::kOther;
+}
+
+platform::PageElement ToPage(const FakeElement& element) {
+  platform::PageElement page;
+  page.kind = KindOf(element);
+  page.state.isSelect = page.kind == platform::ElementKind::kSelect;
+  page.state.value = element.value;
+  page.state.selectedIndex = element.selectedIndex;
+  page.state.options = element.options;
+  page.state.innerText = element.innerText;
+  page.className = element.className;
+  page.title = element.title;
+  page.disabled = element.disabled;
+  return page;
+}
+
+void FromPage(const platform::PageElement& page, FakeElement& element) {
+  element.value = page.state.value;
+  element.selectedIndex = page.state.selectedIndex;
+  element.options = page.state.options;
+  element.innerText = page.state.innerText;
+  element.className = page.className;
+  element.title = page.title;
+  element.disabled = page.disabled;
+}
+
+}  // namespace
+
+const platform::PageState& FakeHtmlWindow::Copy() const {
+  // The page reports at every read: the copy is the page as it is now.
+  platform::PageReport report;
+  for (const auto& [id, element] : elements_) {
+    report.ids.push_back(id);
+    platform::ReportedElement& reported = report.bound[id];
+    const platform::ElementKind kind = KindOf(element);
+    reported.isSelect = kind == platform::ElementKind::kSelect;
+    reported.lineInput = kind == platform::ElementKind::kLineInput;
+    if (kind != platform::ElementKind::kOther) reported.value = element.value;
+    reported.selectedIndex = element.selectedIndex;
+    reported.options = element.options;
+    reported.innerText = element.innerText;
+  }
+  copy_.ApplyReport(report);
+  return copy_;
+}
+
 bool FakeHtmlWindow::HasElement(const std::string& id) const {
   return elements_.count(id) != 0;
 }
 
 const platform::ElementState* FakeHtmlWindow::FindElement(const std::string& id) const {
-  auto it = elements_.find(id);
-  if (it == elements_.end()) return nullptr;
-  const FakeElement& element = it->second;
-  platform::ElementState& state = states_[id];
-  state.isSelect = element.tag == "select";
-  state.value = element.value;
-  state.selectedIndex = state.isSelect ? element.selectedIndex : -1;
-  state.options = element.options;
-  state.innerText = element.innerText;
-  return &state;
+  return Copy().Find(id);
 }
 
-namespace {
-
-// The option values of a select written as HTML: value="..." of each <option>.
-std::vector<std::string> OptionValues(const std::string& html) {
-  static const std::regex option(R"re(<option[^>]*\bvalue\s*=\s*"([^"]*)")re", std::regex::icase);
-  std::vector<std::string> values;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    values.push_back((*it)[1].str());
+void FakeHtmlWindow::RunWrite(const platform::PageWrite& write) {
+  auto it = elements_.find(write.id);
+  if (it == elements_.end()) return;
+  FakeElement& element = it->second;
+  platform::PageElement page = ToPage(element);
+  platform::PageState::ApplyWrite(page, write);
+  if (write.op == "innerHTML") element.innerHtml = write.value;
+  if (write.op != "outerHTML") {
+    FromPage(page, element);
+    return;
   }
-  return values;
+  // The markup takes the element's place: under its own id, with its own tag.
+  const auto tag = platform::FirstElementTag(write.value);
+  FakeElement fresh;
+  fresh.tag = tag ? tag->name : element.tag;
+  fresh.name = element.name;
+  fresh.outerHtml = write.value;
+  fresh.parent = element.parent;
+  FromPage(page, fresh);
+  const std::string freshId = tag && tag->id ? *tag->id : "";
+  if (freshId != write.id) elements_.erase(it);
+  if (!freshId.empty()) elements_[freshId] = std::move(fresh);
 }
-
-}  // namespace
 
 void FakeHtmlWindow::SetElementProperty(const std::string& id, ElementProperty property,
                                         const std::string& text) {
-  FakeElement* element = Element(id);
-  const bool found = element != nullptr;
-  switch (property) {
-    case ElementProperty::kInnerHtml:
-      Record(id, "innerHTML", text, found);
-      if (found) element->innerHtml = text;
-      break;
-    case ElementProperty::kOuterHtml:
-      Record(id, "outerHTML", text, found);
-      if (found) {
-        element->outerHtml = text;
-        if (text.rfind("<select", 0) == 0) {
-          element->tag = "select";
-          element->options = OptionValues(text);
-          element->selectedIndex = element->options.empty() ? -1 : 0;
-          element->value = element->options.empty() ? "" : element->options[0];
-        }
-      }
-      break;
-    case ElementProperty::kInnerText:
-      Record(id, "innerText", text, found);
-      if (found) element->innerText = text;
-      break;
-    case ElementProperty::kClassName:
-      Record(id, "className", text, found);
-      if (found) element->className = text;
-      break;
-    case ElementProperty::kTitle:
-      Record(id, "title", text, found);
-      if (found) element->title = text;
-      break;
-    case ElementProperty::kValue:
-      Record(id, "value", text, found);
-      if (!found) break;
-      if (element->tag == "select") {
-        auto it = std::find(element->options.begin(), element->options.end(), text);
-        if (it == element->options.end()) {
-          element->selectedIndex = -1;
-          element->value.clear();
-        } else {
-          element->selectedIndex = static_cast<int>(it - element->options.begin());
-          element->value = text;
-        }
-      } else {
-        element->value = text;
-      }
-      break;
-    case ElementProperty::kSelectedIndex: {
-      Record(id, "selectedIndex", text, found);
-      if (!found || element->tag != "select") break;
-      const int index = std::stoi(text);
-      if (index >= 0 && index < static_cast<int>(element->options.size())) {
-        element->selectedIndex = index;
-        element->value = element->options[static_cast<std::size_t>(index)];
-      } else {
-        element->selectedIndex = -1;
-        element->value.clear();
-      }
-      break;
-    }
-  }
+  const std::string op = platform::OpName(property);
+  Record(id, op, text, HasElement(id));
+  RunWrite({op, id, text, {}});
 }
 
 void FakeHtmlWindow::SetElementStyle(const std::string& id, const std::string& cssProperty,
@@ -277,9 +269,8 @@ void FakeHtmlWindow::SetElementStyle(const std::string& id, const std::string& c
 
 void FakeHtmlWindow::SetSelectDisabled(const std::string& id, bool disabled) {
   FakeElement* element = Element(id);
-  const bool found = element && element->tag == "select";
-  Record(id, "disabled", disabled ? "true" : "false", found);
-  if (found) element->disabled = disabled;
+  Record(id, "disabled", disabled ? "true" : "false", element && element->tag == "select");
+  RunWrite({"disabled", id, disabled ? "true" : "false", {}});
 }
 
 void FakeHtmlWindow::SetFirstStyleSheetHref(const std::string& href,

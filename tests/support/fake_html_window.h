@@ -2,7 +2,10 @@
 // A test double of the HTML window: a tiny page of elements that a test lays
 // out, a record of every element write, menu hand-over, title, size and
 // visibility change, and the user's actions (click an element, change a value,
-// press a key, choose a menu item, finish loading a document).
+// press a key, choose a menu item, finish loading a document). Writes change the
+// page by the real page's rules (platform/page_state.h), and reads come from
+// the same copy the GTK window keeps, fed as if the page reported at once:
+// only bound elements (SetPageBindings, which OpenPage calls) have values.
 //
 //   vqx::test::FakeHtmlWindowFactory factory;
 //   vqx::ui::CDHtmlDialogEx::SetWindowFactory(&factory);
@@ -25,6 +28,7 @@
 
 #include "platform/html_window.h"
 #include "platform/menu_model.h"
+#include "platform/page_state.h"
 #include "platform/page_zoom.h"
 
 namespace vqx::test {
@@ -185,13 +189,17 @@ class FakeHtmlWindow : public platform::HtmlWindow {
     std::function<void()> callback;
   };
   void Record(const std::string& id, const std::string& op, const std::string& value, bool found);
+  // Runs one write on the page by the page's rules.
+  void RunWrite(const platform::PageWrite& write);
+  // The window's copy, as the page would report it now.
+  const platform::PageState& Copy() const;
 
   FakeHtmlWindowFactory* factory_;
   platform::HtmlWindowEvents& events_;
   FakeHtmlWindow* owner_;
   std::vector<FakeHtmlWindow*> children_;
   std::map<std::string, FakeElement> elements_;
-  mutable std::map<std::string, platform::ElementState> states_;
+  mutable platform::PageState copy_;
   std::string currentUri_;
   std::thread::id windowThread_;
   mutable std::mutex mutex_;  // guards the members below

@@ -280,6 +280,7 @@ TEST_F(HtmlDialogTest, PageReadyOnlyForPageUrls) {
 TEST_F(HtmlDialogTest, DataExchangeBothWays) {
   TestDialog dlg;
   FakeHtmlWindow& w = Open(dlg);
+  dlg.OpenPage(400, 320, "/r/Main.html");  // binds the elements: only they report values
   w.AddSelect("TestDrive", {"C", "D", "E"});
   w.AddInput("Comment");
   w.AddElement("Version");
@@ -300,6 +301,33 @@ TEST_F(HtmlDialogTest, DataExchangeBothWays) {
   EXPECT_EQ(dlg.drive, "D");
   EXPECT_EQ(dlg.driveIndex, 1);
   EXPECT_EQ(dlg.comment, "fast disk \"A\" <b>");
+}
+
+// The double's page takes writes by the real page's rules, so data exchange
+// reads there what it would read in WebKit.
+TEST_F(HtmlDialogTest, WritesReachTheDataExchangeAsInTheRealPage) {
+  TestDialog dlg;
+  FakeHtmlWindow& w = Open(dlg);
+  dlg.OpenPage(400, 320, "/r/Main.html");
+  w.AddElement("TestDrive");  // the placeholder the drive list replaces
+  w.AddElement("Comment");    // a div: it has no value
+  w.AddElement("Version");
+  dlg.SetElementOuterHtml("TestDrive",
+                          "<select id=\"TestDrive\"><option value=\"C\" selected>C:</option>"
+                          "<option>D</option><option value=\"E\" selected>E:</option></select>");
+  dlg.SetElementProperty("Comment", kPropertyValue, "lost");
+  dlg.SetElementHtml("Version", "3.1&nbsp;<b>beta</b>");
+  dlg.UpdateData(true);
+  EXPECT_EQ(dlg.driveIndex, 2);  // the last option marked selected
+  EXPECT_EQ(dlg.drive, "E");
+  EXPECT_EQ(w.Element("TestDrive")->options, (std::vector<std::string>{"C", "D", "E"}));
+  EXPECT_EQ(dlg.comment, "");
+  EXPECT_EQ(dlg.version, "3.1 beta");
+  // Markup under another id takes the element's place; the old id is gone.
+  dlg.SetElementOuterHtml("TestDrive", "<select id=\"Drives\"></select>");
+  EXPECT_FALSE(dlg.HasElement("TestDrive"));
+  ASSERT_NE(w.Element("Drives"), nullptr);
+  EXPECT_EQ(w.Element("Drives")->tag, "select");
 }
 
 TEST_F(HtmlDialogTest, ClicksRunThePageEventTable) {

@@ -69,6 +69,13 @@ std::optional<std::string> StringProperty(JSCValue* object, const char* name) {
   return text;
 }
 
+bool BooleanProperty(JSCValue* object, const char* name) {
+  JSCValue* value = Property(object, name);
+  const bool set = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  return set;
+}
+
 std::vector<std::string> StringArray(JSCValue* object, const char* name) {
   std::vector<std::string> items;
   JSCValue* array = Property(object, name);
@@ -172,8 +179,7 @@ struct GtkHtmlWindow::Callbacks {
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     GtkHtmlWindow* self = Self(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
-      self->values_.clear();
-      self->ids_.clear();
+      self->page_.Reset();
       self->reportSeen_ = false;
       return;
     }
@@ -348,6 +354,7 @@ void GtkHtmlWindow::SetPageBindings(std::vector<std::string> boundIds,
                                     std::vector<std::string> clickNames) {
   boundIds_ = std::move(boundIds);
   clickNames_ = std::move(clickNames);
+  page_.SetBindings(boundIds_);
 }
 
 void GtkHtmlWindow::InstallUserContent() {
@@ -393,16 +400,16 @@ bool GtkHtmlWindow::IsTrustedPage(const std::string& uri) const {
 }
 
 bool GtkHtmlWindow::HasElement(const std::string& id) const {
-  return ids_.count(id) != 0;
+  return page_.HasElement(id);
 }
 
 const ElementState* GtkHtmlWindow::FindElement(const std::string& id) const {
-  auto it = values_.find(id);
-  return it == values_.end() ? nullptr : &it->second;
+  return page_.Find(id);
 }
 
 void GtkHtmlWindow::QueueWrite(PageWrite write) {
   if (!view_) return;
+  page_.Write(write);  // the copy follows at once; the page's answer confirms it
   writes_.push_back(std::move(write));
   if (!flushSource_)
     flushSource_ = g_idle_add_full(G_PRIORITY_DEFAULT, Callbacks::OnFlush, this, nullptr);
@@ -414,54 +421,21 @@ void GtkHtmlWindow::FlushWrites() {
     flushSource_ = 0;
   }
   if (writes_.empty() || !view_) return;
-  const std::string script = ApplyWritesScript(writes_);
+  const std::string script = ApplyWritesScript(page_.CloseBatch(), writes_);
   writes_.clear();
-  auto* call = new EvalCall{alive_, [this](JSCValue* report) {
-                              if (report && jsc_value_is_object(report)) ApplyReport(report);
-                            }};
+  // An answer from a document that has since been replaced says nothing of this one.
+  auto* call =
+      new EvalCall{alive_, [this, document = page_.Document()](JSCValue* report) {
+                     if (report && jsc_value_is_object(report) && document == page_.Document()) {
+                       ApplyReport(report);
+                     }
+                   }};
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, kBridgeWorld,
                                       nullptr, cancellable_, OnEvaluated, call);
 }
 
 void GtkHtmlWindow::SetElementProperty(const std::string& id, ElementProperty property,
                                        const std::string& text) {
-  // The copy follows at once where the outcome is known; the page's answer
-  // to the write then replaces it.
-  if (property == ElementProperty::kOuterHtml &&
-      std::find(boundIds_.begin(), boundIds_.end(), id) != boundIds_.end() && HasElement(id)) {
-    // A bound select written whole (the drive list): its options are known now.
-    if (auto shape = ParseSelectHtml(text)) {
-      ElementState& state = values_[id];
-      state.isSelect = true;
-      state.options = std::move(shape->options);
-      state.selectedIndex = shape->selectedIndex;
-      state.value = state.selectedIndex >= 0
-                        ? state.options[static_cast<std::size_t>(state.selectedIndex)]
-                        : "";
-    }
-  }
-  auto it = values_.find(id);
-  if (it != values_.end()) {
-    ElementState& state = it->second;
-    auto selectIndex = [&](int index) {
-      const bool valid = index >= 0 && index < static_cast<int>(state.options.size());
-      state.selectedIndex = valid ? index : -1;
-      state.value = valid ? state.options[static_cast<std::size_t>(index)] : "";
-    };
-    if (property == ElementProperty::kValue) {
-      if (state.isSelect) {
-        auto found = std::find(state.options.begin(), state.options.end(), text);
-        selectIndex(found == state.options.end() ? -1
-                                                 : static_cast<int>(found - state.options.begin()));
-      } else {
-        state.value = text;
-      }
-    } else if (property == ElementProperty::kSelectedIndex && state.isSelect) {
-      selectIndex(std::atoi(text.c_str()));
-    } else if (property == ElementProperty::kInnerText) {
-      state.innerText = text;
-    }
-  }
   QueueWrite({OpName(property), id, text, {}});
 }
 
@@ -493,33 +467,36 @@ void GtkHtmlWindow::SetFirstStyleSheetHref(const std::string& href,
 
 void GtkHtmlWindow::ApplyReport(JSCValue* report) {
   reportSeen_ = true;
+  PageReport fresh;
   JSCValue* values = Property(report, "values");
-  std::map<std::string, ElementState> fresh;
   if (values && jsc_value_is_object(values)) {
     for (const std::string& id : boundIds_) {
       JSCValue* entry = Property(values, id.c_str());
       if (entry && jsc_value_is_object(entry)) {
-        ElementState state;
-        JSCValue* isSelect = Property(entry, "isSelect");
-        state.isSelect =
-            isSelect && jsc_value_is_boolean(isSelect) && jsc_value_to_boolean(isSelect);
-        if (isSelect) g_object_unref(isSelect);
-        state.value = StringProperty(entry, "value").value_or("");
+        ReportedElement& state = fresh.bound[id];
+        state.isSelect = BooleanProperty(entry, "isSelect");
+        state.lineInput = BooleanProperty(entry, "lineInput");
+        state.value = StringProperty(entry, "value");
         state.innerText = StringProperty(entry, "text").value_or("");
         JSCValue* index = Property(entry, "index");
-        state.selectedIndex =
-            state.isSelect && index && jsc_value_is_number(index) ? jsc_value_to_int32(index) : -1;
+        if (state.isSelect && index && jsc_value_is_number(index)) {
+          state.selectedIndex = jsc_value_to_int32(index);
+        }
         if (index) g_object_unref(index);
         if (state.isSelect) state.options = StringArray(entry, "options");
-        fresh[id] = std::move(state);
       }
       if (entry) g_object_unref(entry);
     }
   }
   if (values) g_object_unref(values);
-  values_ = std::move(fresh);
-  const auto ids = StringArray(report, "ids");
-  ids_ = std::set<std::string>(ids.begin(), ids.end());
+  fresh.ids = StringArray(report, "ids");
+  JSCValue* applied = Property(report, "applied");
+  if (applied && jsc_value_is_number(applied)) {
+    const double batch = jsc_value_to_double(applied);
+    if (batch >= 0 && batch < 9.0e15) fresh.appliedBatch = static_cast<uint64_t>(batch);
+  }
+  if (applied) g_object_unref(applied);
+  page_.ApplyReport(fresh);
 }
 
 void GtkHtmlWindow::HandleBridgeMessage(JSCValue* message) {

@@ -18,6 +18,7 @@
 #include "platform/event_queue.h"
 #include "platform/gtk/page_script.h"
 #include "platform/html_window.h"
+#include "platform/page_state.h"
 #include "platform/page_zoom.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -127,8 +128,7 @@ class GtkHtmlWindow : public HtmlWindow {
   std::vector<std::string> clickNames_;
   std::set<std::string> trustedFolders_;  // "file:///.../" of the pages the program opened
   std::string requestedUri_;              // the navigation the program asked for
-  std::map<std::string, ElementState> values_;
-  std::set<std::string> ids_;
+  PageState page_;
   bool reportSeen_ = false;  // the bridge reported for the current document
   bool loadFailed_ = false;
   std::string failedUri_;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <regex>
 
 namespace vqx::platform::gtk {
 namespace {
@@ -101,31 +100,14 @@ std::string JsStringArray(const std::vector<std::string>& texts) {
   return out + "]";
 }
 
-std::string OpName(ElementProperty property) {
-  switch (property) {
-    case ElementProperty::kInnerHtml:
-      return "innerHTML";
-    case ElementProperty::kOuterHtml:
-      return "outerHTML";
-    case ElementProperty::kInnerText:
-      return "innerText";
-    case ElementProperty::kClassName:
-      return "className";
-    case ElementProperty::kTitle:
-      return "title";
-    case ElementProperty::kValue:
-      return "value";
-    case ElementProperty::kSelectedIndex:
-      return "selectedIndex";
-  }
-  return "";
-}
-
 // The bridge, in the isolated world. `__vqxBridge` is visible to the window's
 // own evaluations in that world only.
 static const char kBridgeBody[] = R"js(
   'use strict';
   if (window.top !== window || window.__vqxBridge) return;
+  // Input types whose value never holds a line break.
+  const LINE_TYPES = ['text', 'search', 'tel', 'url', 'password', 'email'];
+  let applied = 0;  // the last write batch run
   const post = (message) => {
     try { window.webkit.messageHandlers.vqxPage.postMessage(message); } catch (e) {}
   };
@@ -138,6 +120,7 @@ static const char kBridgeBody[] = R"js(
       s.options = Array.from(el.options, (o) => o.value);
     } else if (typeof el.value === 'string') {
       s.value = el.value;
+      s.lineInput = el instanceof HTMLInputElement && LINE_TYPES.includes(el.type);
     }
     return s;
   };
@@ -148,7 +131,7 @@ static const char kBridgeBody[] = R"js(
       if (el) values[id] = stateOf(el);
     }
     const ids = Array.from(document.querySelectorAll('[id]'), (e) => e.id);
-    return Object.assign({ kind: kind, values: values, ids: ids }, extra || {});
+    return Object.assign({ kind: kind, values: values, ids: ids, applied: applied }, extra || {});
   };
   const watchedName = (el) => {
     if (el.id && CLICKS.includes(el.id)) return el.id;
@@ -175,7 +158,8 @@ static const char kBridgeBody[] = R"js(
   document.addEventListener('DOMContentLoaded', () => post(report('load')));
   window.__vqxBridge = {
     report: report,
-    apply: (writes) => {
+    apply: (batch, writes) => {
+      applied = batch;
       for (const w of writes) {
         const el = document.getElementById(w.id);
         if (!el) continue;
@@ -217,34 +201,7 @@ std::string DialogStyleSheet() {
   return "html, body { overflow: hidden !important; }\n";
 }
 
-std::optional<SelectShape> ParseSelectHtml(const std::string& html) {
-  static const std::regex select(R"re(^\s*<select\b)re", std::regex::icase);
-  static const std::regex option(R"re(<option\b([^>]*)>)re", std::regex::icase);
-  static const std::regex value(R"re(\bvalue\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re",
-                                std::regex::icase);
-  static const std::regex selected(R"re(\bselected\b)re", std::regex::icase);
-  if (!std::regex_search(html, select)) return std::nullopt;
-  SelectShape shape;
-  int marked = -1;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    const std::string attributes = (*it)[1].str();
-    std::smatch v;
-    std::string text;
-    if (std::regex_search(attributes, v, value)) {
-      text = v[1].matched ? v[1].str() : v[2].matched ? v[2].str() : v[3].str();
-    }
-    const std::string withoutValue = std::regex_replace(attributes, value, "");
-    if (marked < 0 && std::regex_search(withoutValue, selected)) {
-      marked = static_cast<int>(shape.options.size());
-    }
-    shape.options.push_back(std::move(text));
-  }
-  if (!shape.options.empty()) shape.selectedIndex = marked >= 0 ? marked : 0;
-  return shape;
-}
-
-std::string ApplyWritesScript(const std::vector<PageWrite>& writes) {
+std::string ApplyWritesScript(uint64_t batch, const std::vector<PageWrite>& writes) {
   std::string list = "[";
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const PageWrite& w = writes[i];
@@ -253,7 +210,8 @@ std::string ApplyWritesScript(const std::vector<PageWrite>& writes) {
             ",name:" + JsString(w.name) + "}";
   }
   list += "]";
-  return "window.__vqxBridge ? window.__vqxBridge.apply(" + list + ") : null";
+  return "window.__vqxBridge ? window.__vqxBridge.apply(" + std::to_string(batch) + "," + list +
+         ") : null";
 }
 
 std::string StyleSheetHrefScript(const std::string& href) {

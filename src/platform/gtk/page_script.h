@@ -3,11 +3,12 @@
 // them. Plain C++: every text reaches the page as an escaped string literal,
 // never spliced into script source.
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/html_window.h"
+#include "platform/page_state.h"
 
 namespace vqx::platform::gtk {
 
@@ -27,37 +28,17 @@ std::string JsStringArray(const std::vector<std::string>& texts);
 // The user script: reports "load" (DOMContentLoaded), "click" (a click on an
 // element whose id or name is in `clickNames`, innermost first; the page's own
 // action is held back until the window decides) and "change" (input or change
-// of a bound element), each with the state of the bound elements and the ids
-// present in the page.
+// of a bound element), each with the state of the bound elements, the ids
+// present in the page and the last write batch it ran (PageReport).
 std::string BridgeScript(const std::vector<std::string>& boundIds,
                          const std::vector<std::string>& clickNames);
 
 // The style sheet that keeps the page a dialog: no scroll bars.
 std::string DialogStyleSheet();
 
-// One queued element write.
-struct PageWrite {
-  std::string op;  // "innerHTML", "outerHTML", "innerText", "className", "title",
-                   // "value", "selectedIndex", "disabled", "style"
-  std::string id;
-  std::string value;
-  std::string name;  // css property for "style"
-};
-std::string OpName(ElementProperty property);
-
-// For HTML that is a whole select element: its options' values and the index
-// the browser selects first (the first option marked "selected", else 0; -1
-// without options). nullopt for other HTML. Lets the window's copy follow an
-// outer-HTML write at once.
-struct SelectShape {
-  std::vector<std::string> options;
-  int selectedIndex = -1;
-};
-std::optional<SelectShape> ParseSelectHtml(const std::string& html);
-
-// Applies the writes in order (missing elements skipped) and evaluates to the
-// page's fresh report.
-std::string ApplyWritesScript(const std::vector<PageWrite>& writes);
+// Applies the writes of batch `batch` in order (missing elements skipped) and
+// evaluates to the page's fresh report, which names the batch.
+std::string ApplyWritesScript(uint64_t batch, const std::vector<PageWrite>& writes);
 // Points the first style sheet at `href`; evaluates to true when there was one.
 std::string StyleSheetHrefScript(const std::string& href);
 

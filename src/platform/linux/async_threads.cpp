@@ -75,7 +75,7 @@ class ThreadPoolFile final : public AsyncFile {
     batch_.reserve(kMaxOutstanding);
   }
   ~ThreadPoolFile() override {
-    if (fd_ >= 0) Close();
+    if (fd_ >= 0) (void)Close();
   }
   ThreadPoolFile(const ThreadPoolFile&) = delete;
   ThreadPoolFile& operator=(const ThreadPoolFile&) = delete;
@@ -139,15 +139,13 @@ class ThreadPoolFile final : public AsyncFile {
 
   uint32_t LastError() const override { return lastError_; }
 
-  bool Flush() override {
-    if (fd_ < 0) return false;
-    if (fsync(fd_) == 0) return true;
-    lastError_ = static_cast<uint32_t>(errno);
-    return false;
+  Status Flush() override {
+    if (fd_ < 0) return Status::FromErrno(EBADF);
+    return fsync(fd_) == 0 ? Status() : Status::FromErrno(errno);
   }
 
-  bool Close() override {
-    if (fd_ < 0) return false;
+  Status Close() override {
+    if (fd_ < 0) return Status::FromErrno(EBADF);
     CancelAll();
     {
       std::unique_lock lock(mutex_);
@@ -160,8 +158,8 @@ class ThreadPoolFile final : public AsyncFile {
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
     const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
+    fd_ = -1;  // on Linux the descriptor is gone even when close reports an error
+    return rc == 0 ? Status() : Status::FromErrno(errno);
   }
 
  private:

@@ -52,7 +52,7 @@ class UringFile final : public AsyncFile {
   }
   ~UringFile() override {
     if (ready_ && fd_ >= 0) {
-      Close();
+      (void)Close();
     } else if (fd_ >= 0) {
       ::close(fd_);
     }
@@ -144,15 +144,13 @@ class UringFile final : public AsyncFile {
 
   uint32_t LastError() const override { return lastError_; }
 
-  bool Flush() override {
-    if (fd_ < 0) return false;
-    if (fsync(fd_) == 0) return true;
-    lastError_ = static_cast<uint32_t>(errno);
-    return false;
+  Status Flush() override {
+    if (fd_ < 0) return Status::FromErrno(EBADF);
+    return fsync(fd_) == 0 ? Status() : Status::FromErrno(errno);
   }
 
-  bool Close() override {
-    if (fd_ < 0) return false;
+  Status Close() override {
+    if (fd_ < 0) return Status::FromErrno(EBADF);
     CancelAll();
     // Wait until the kernel has given back every record and buffer; no
     // routine runs, as the caller may be tearing its state down.
@@ -172,8 +170,8 @@ class UringFile final : public AsyncFile {
     }
     io_uring_queue_exit(&ring_);
     const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
+    fd_ = -1;  // on Linux the descriptor is gone even when close reports an error
+    return rc == 0 ? Status() : Status::FromErrno(errno);
   }
 
  private:

@@ -492,6 +492,34 @@ TEST_F(GtkWindowTest, AWorkerPostsTimesAndWaitsOnAMessageBoxInOrder) {
   EXPECT_EQ(timerThread, std::this_thread::get_id());
 }
 
+TEST_F(GtkWindowTest, TheCopyReadsWhatThePageWillRead) {
+  // Read at once, before the page runs the writes, and again once it has.
+  dialog->SetElementHtml("Choice",
+                         "<option value=\"p\">P</option><option selected>Q &amp;  r</option>"
+                         "<option selected value=\"s\">S</option>");
+  dialog->SetElementProperty("Note", kPropertyValue, "one\ntwo");
+  const auto copy = [] {
+    const auto* choice = dialog->Window()->FindElement("Choice");
+    const auto* note = dialog->Window()->FindElement("Note");
+    if (!choice || !note) return std::string("<none>");
+    std::string text;
+    for (const auto& option : choice->options) text += option + ",";
+    return text + std::to_string(choice->selectedIndex) + "|" + choice->value + "|" + note->value;
+  };
+  const std::string atOnce = copy();
+  EXPECT_EQ(atOnce, "p,Q & r,s,2|s|onetwo");
+  EXPECT_EQ(Eval("(() => { const s = document.getElementById('Choice');"
+                 " return Array.from(s.options, (o) => o.value + ',').join('') + s.selectedIndex +"
+                 " '|' + s.value + '|' + document.getElementById('Note').value; })()"),
+            atOnce);
+  Spin(200);  // the page's answer to the writes has come back
+  EXPECT_EQ(copy(), atOnce);
+  dialog->SetElementHtml("Choice",
+                         "<option value=\"a\">Alpha</option><option value=\"b\">Beta</option>"
+                         "<option value=\"c\">Gamma</option>");
+  dialog->SetElementProperty("Note", kPropertyValue, "start");
+}
+
 TEST_F(GtkWindowTest, ABoundSelectWrittenWholeIsReadAtOnce) {
   dialog->SetElementOuterHtml(
       "Choice",

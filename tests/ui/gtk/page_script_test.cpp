@@ -40,34 +40,16 @@ TEST(PageScript, BindingsEnterTheScriptAsLiterals) {
 
 TEST(PageScript, WritesKeepTheirOrderAndEscaping) {
   const std::string script =
-      ApplyWritesScript({{"innerHTML", "Message", "&nbsp;\"x\"", ""},
-                         {"style", "Box", "-150px", "background-position-x"}});
+      ApplyWritesScript(7, {{"innerHTML", "Message", "&nbsp;\"x\"", ""},
+                            {"style", "Box", "-150px", "background-position-x"}});
   const auto first = script.find("Message");
   const auto second = script.find("Box");
   ASSERT_NE(first, std::string::npos);
   ASSERT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
+  EXPECT_NE(script.find("apply(7,"), std::string::npos);
   EXPECT_NE(script.find("\\u0026nbsp;\\\"x\\\""), std::string::npos);
   EXPECT_EQ(StyleSheetHrefScript("a\"b").find("a\"b"), std::string::npos);
-}
-
-TEST(PageScript, SelectHtmlShape) {
-  const auto drives = ParseSelectHtml(
-      "<select name=\"TestDrive\" id=\"TestDrive\" onChange=\"this.click()\">\n"
-      "<option value=\"C\">C: 40% (12/30GiB)</option>\n"
-      "<option value='D'>D:</option><option value=E>E:</option></select>");
-  ASSERT_TRUE(drives);
-  EXPECT_EQ(drives->options, (std::vector<std::string>{"C", "D", "E"}));
-  EXPECT_EQ(drives->selectedIndex, 0);
-  const auto marked = ParseSelectHtml(
-      "<SELECT id=x><option value=\"selected\">a</option><option selected value=\"b\">b"
-      "</option></SELECT>");
-  ASSERT_TRUE(marked);
-  EXPECT_EQ(marked->selectedIndex, 1);  // the word in a value is no mark
-  const auto empty = ParseSelectHtml("<select id=\"TestDrive\"></select>");
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->selectedIndex, -1);
-  EXPECT_FALSE(ParseSelectHtml("<div id=\"TestDrive\"><select></select></div>"));
 }
 
 TEST(GtkMenuBar, MnemonicLabels) {
