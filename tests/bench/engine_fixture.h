@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/engine.h"
+#include "bench/engine_state.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_service.h"
 #include "support/recording_bench_window.h"
@@ -69,7 +70,10 @@ class EngineTest : public ::testing::Test {
   }
 
   // Runs a whole test the way a worker entry point does.
+  // As a worker does: the run's I/O mode first, so that a test never sees the
+  // mode an earlier test left.
   void RunPrepared(const std::function<void()>& test) {
+    detail::SetRunIoMode(context.ioMode.load());
     PrepareTestFile(context);
     if (context.running.load() == 1) test();
     CleanUpTestFile(context);
