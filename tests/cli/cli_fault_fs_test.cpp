@@ -248,10 +248,13 @@ TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
   }
 }
 
+// The queued test on the thread pool is left out: how many closes reach the
+// file system before its write pass was seen to vary (two more, once, under
+// ThreadSanitizer), so the flush that fails would not be the write pass's.
+// Its close failing is covered on the test double.
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
                          ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
-                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"},
-                                           Case{"4kqd32", "threads"}),
+                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"}),
                          CaseName);
 
 }  // namespace
