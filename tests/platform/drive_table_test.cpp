@@ -203,15 +203,18 @@ std::string DriveList() {
 
 TEST(SystemDrives, TheRootFileSystemIsDriveCAndLocatable) {
   // Other tests mount and unmount file systems meanwhile (the fault file
-  // system), which moves the letters: the check needs a list that held still.
+  // system), which moves the letters: the check needs a list that held still,
+  // and judges the locations looked up while it did.
   std::vector<Drive> drives;
+  std::vector<std::optional<std::string>> where;
   for (int attempt = 0; attempt < 50; ++attempt) {
     const std::string before = DriveList();
     drives = ListDrives();
+    where.clear();
     bool located = true;
     for (const Drive& drive : drives) {
-      located = located &&
-                SystemDriveLocator().TestLocation(drive.letter).value_or("") == drive.testLocation;
+      where.push_back(SystemDriveLocator().TestLocation(drive.letter));
+      located = located && where.back().value_or("") == drive.testLocation;
     }
     if (located && DriveList() == before) break;
     usleep(20000);
@@ -219,14 +222,13 @@ TEST(SystemDrives, TheRootFileSystemIsDriveCAndLocatable) {
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0].letter, 'C');
   EXPECT_EQ(drives[0].mountPoint, "/");
-  for (const Drive& drive : drives) {
-    const std::optional<std::string> where = SystemDriveLocator().TestLocation(drive.letter);
-    if (drive.testLocation.empty()) {
-      EXPECT_FALSE(where.has_value());
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    if (drives[i].testLocation.empty()) {
+      EXPECT_FALSE(where[i].has_value());
     } else {
-      ASSERT_TRUE(where.has_value());
-      EXPECT_EQ(*where, drive.testLocation);
-      EXPECT_EQ(access(where->c_str(), W_OK | X_OK), 0) << *where;
+      ASSERT_TRUE(where[i].has_value());
+      EXPECT_EQ(*where[i], drives[i].testLocation);
+      EXPECT_EQ(access(where[i]->c_str(), W_OK | X_OK), 0) << *where[i];
     }
   }
   EXPECT_FALSE(SystemDriveLocator().TestLocation('B').has_value());
