@@ -105,8 +105,9 @@ TEST_F(ManualWindowTest, AnOpenerThatFailsLaterStillShowsTheManual) {
   UseOpenerThatExits(3);  // xdg-open: no program for the file
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  // The opener may have ended before Help looks (then the manual shows at
+  // once) or after (then the watch finds it): either way the manual shows.
   w.ChooseMenuCommand(ID_HELP);
-  EXPECT_TRUE(w.HasTimer(MANUAL_OPEN_TIMER_ID));
   WatchToTheEnd(w);
   ASSERT_EQ(factory.windows.size(), 2u);
   EXPECT_EQ(factory.Last()->navigations.at(0), "file://" + Manual());
