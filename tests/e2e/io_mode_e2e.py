@@ -206,5 +206,4 @@ def stored_text(path, section, key):
 
 
 if __name__ == "__main__":
-    e2e.run = run
-    sys.exit(e2e.main())
+    sys.exit(e2e.script_main(run))

@@ -235,6 +235,4 @@ def run(args):
 
 
 if __name__ == "__main__":
-    # The window test's command line, skip and failure handling, with this run.
-    e2e.run = run
-    sys.exit(e2e.main())
+    sys.exit(e2e.script_main(run))

@@ -14,7 +14,6 @@ run_e2e.sh sets up, with the helpers of window_e2e.py:
    the message and ends the program.
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -266,30 +265,12 @@ def terminated_start_up_message(args, work):
             process.wait()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vqx", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    if args.screenshots:
-        os.makedirs(args.screenshots, exist_ok=True)
+def run(args):
     if shutil.which("xclip") is None:
-        log("SKIP: xclip is not installed")
-        return 77
-    started = time.time()
-    try:
-        report_and_about(args, args.work)
-        terminated_start_up_message(args, args.work)
-    except Skip as reason:
-        log(f"SKIP: {reason}")
-        return 77
-    except Failure as failure:
-        log(f"FAIL: {failure}")
-        return 1
-    log(f"PASS in {time.time() - started:.1f} s")
-    return 0
+        raise Skip("xclip is not installed")
+    report_and_about(args, args.work)
+    terminated_start_up_message(args, args.work)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.script_main(run))

@@ -14,7 +14,6 @@ the dark theme from the light ones; the page's size and places come from
 the accessibility tree of the real window.
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -386,29 +385,11 @@ def run(args):
             subprocess.run(["umount", drive], check=False, stderr=subprocess.DEVNULL)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vqx", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    if args.screenshots:
-        os.makedirs(args.screenshots, exist_ok=True)
+def run_with_convert(args):
     if shutil.which("convert") is None:
-        log("SKIP: convert (ImageMagick) is not installed")
-        return 77
-    started = time.time()
-    try:
-        run(args)
-    except Skip as reason:
-        log(f"SKIP: {reason}")
-        return 77
-    except Failure as failure:
-        log(f"FAIL: {failure}")
-        return 1
-    log(f"PASS in {time.time() - started:.1f} s")
-    return 0
+        raise Skip("convert (ImageMagick) is not installed")
+    run(args)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.script_main(run_with_convert))
