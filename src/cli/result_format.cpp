@@ -6,6 +6,7 @@
 #include "bench/bench_tests.h"
 #include "bench/benchmark_context.h"
 #include "bench/io_mode.h"
+#include "bench/iops.h"
 #include "cli/details_format.h"
 
 namespace vqx::cli {
@@ -61,10 +62,6 @@ std::string Pad(std::string text, std::size_t width, bool right) {
 }
 
 }  // namespace
-
-double Iops4KB(double mbPerSecond) {
-  return mbPerSecond * 1000.0 * 1000.0 / 4096.0;
-}
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -143,7 +140,7 @@ std::string FormatJson(const RunSummary& s) {
     for (int i = test.firstSlot; i <= test.firstSlot + 1; ++i) {
       if (!first) out += ',';
       first = false;
-      out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(Iops4KB(s.scores[i]), 1);
+      out += JsonString(bench::SCORE_NAMES[i]) + ":" + Number(bench::Iops4KB(s.scores[i]), 1);
     }
   }
   // Per result: what the test moved, what reached the drive, and the share
@@ -187,7 +184,7 @@ std::string FormatTable(const RunSummary& s) {
     std::string line = Pad(row.title, 17, false) + Pad(Number(read, 3), 12, true) +
                        Pad(Number(write, 3), 12, true);
     if (ShowsIops(row)) {
-      line += Pad(Number(Iops4KB(read), 1), 12, true) + Pad(Number(Iops4KB(write), 1), 12, true);
+      line += Pad(Number(bench::Iops4KB(read), 1), 12, true) + Pad(Number(bench::Iops4KB(write), 1), 12, true);
     } else {
       line += std::string(24, ' ');
     }

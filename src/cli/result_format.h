@@ -21,9 +21,6 @@ struct RunSummary {
   bench::RunDetails details;       // latency and speed over time (details_format.h)
 };
 
-// I/O operations per second of a 4 KB score in MB/s.
-double Iops4KB(double mbPerSecond);
-
 // A JSON string literal (quotes included): control characters escaped, bytes
 // that are not UTF-8 replaced by U+FFFD.
 std::string JsonString(const std::string& text);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "bench/iops.h"
+
 namespace vqx::ui {
 namespace {
 
@@ -48,8 +50,7 @@ const char* ScoreClass(double score) {
 }
 
 std::string IopsText(double score) {
-  double iops = score * 1000 * 1000 * 0.000244140625;
-  return Format("%8.1f IOPS", iops);
+  return Format("%8.1f IOPS", bench::Iops4KB(score));
 }
 
 std::string ScoreTooltip(const std::string& iopsText, const bench::DriveShare& share) {
