@@ -2,6 +2,15 @@
 // ring without a system call; one io_uring_submit_and_wait_timeout per wait
 // hands them over and waits, so a wait that runs 32 routines whose routines
 // queue 32 successors costs one system call.
+//
+// A file opened for direct I/O is the exception: each request is handed over
+// as soon as it is queued. There every request goes to the drive, and
+// successors held back for the next wait reach it in bursts: 4 KB random reads
+// at 32 in flight on a virtio disk gave about 480 MB/s batched against 615 MB/s
+// handed over one by one (fio's io_uring engine, which submits each request
+// by default, 520-545 MB/s on the same file system). Through the page cache a
+// read is a copy done inside the submission, and one system call per request
+// would cost more than the copy: 3.4-3.7 GB/s batched against 1.9-2.0 GB/s.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -47,7 +56,8 @@ bool RingHasWhatItNeeds(io_uring& ring) {
 
 class UringFile final : public AsyncFile {
  public:
-  explicit UringFile(int fd) : fd_(fd), slots_(kMaxOutstanding) {
+  UringFile(int fd, bool handEachOver)
+      : fd_(fd), handEachOver_(handEachOver), slots_(kMaxOutstanding) {
     queued_.reserve(kMaxOutstanding);
   }
   ~UringFile() override {
@@ -220,6 +230,12 @@ class UringFile final : public AsyncFile {
     slot.write = write;
     slot.queued = sqe;
     queued_.push_back(static_cast<unsigned>(index));
+    if (handEachOver_) {
+      // Entries the kernel could not take now stay in the ring for the next
+      // wait's submission; a cancel for them is then queued behind them.
+      io_uring_submit(&ring_);
+      MarkHandedOver();
+    }
     lastError_ = 0;
     return true;
   }
@@ -297,6 +313,7 @@ class UringFile final : public AsyncFile {
   }
 
   int fd_;
+  const bool handEachOver_;  // opened for direct I/O: no batching, see the top
   bool ready_ = false;
   io_uring ring_{};
   AsyncSlotTable slots_;
@@ -312,7 +329,8 @@ std::unique_ptr<AsyncFile> OpenUringFile(const DescriptorOpener& open, int* ring
   const int fd = open();
   if (fd < 0) return nullptr;
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-  auto file = std::make_unique<UringFile>(fd);
+  const int flags = fcntl(fd, F_GETFL);
+  auto file = std::make_unique<UringFile>(fd, flags >= 0 && (flags & O_DIRECT) != 0);
   const int rc = file->Init();
   if (rc < 0) {
     if (ringError != nullptr) *ringError = rc;
