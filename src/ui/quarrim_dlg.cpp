@@ -1,7 +1,9 @@
 #include "ui/quarrim_dlg.h"
 
 #include <any>
+#include <iterator>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
 #include "bench/io_mode.h"
 #include "platform/ini_file.h"
@@ -153,14 +155,26 @@ MessageMap CQuarrimDlg::GetMessageMap() {
 }
 
 DHtmlEventMap CQuarrimDlg::GetDHtmlEventMap() {
-  return {
-      {"All", [this](const std::string& e) { return OnAllClick(e); }},
-      {"TestDrive", [this](const std::string& e) { return OnTestDriveClick(e); }},
-      {"Sequential", [this](const std::string& e) { return OnSequentialClick(e); }},
-      {"Random512KB", [this](const std::string& e) { return OnRandom512KBClick(e); }},
-      {"Random4KB", [this](const std::string& e) { return OnRandom4KBClick(e); }},
-      {"Random4KB32QD", [this](const std::string& e) { return OnRandom4KB32QDClick(e); }},
+  // The buttons' ids come from the table of tests; their handlers stand here
+  // in the table's order.
+  using ButtonHandler = int (CQuarrimDlg::*)(const std::string&);
+  static constexpr ButtonHandler BUTTON_HANDLERS[] = {
+      &CQuarrimDlg::OnAllClick,       &CQuarrimDlg::OnSequentialClick,
+      &CQuarrimDlg::OnRandom512KBClick, &CQuarrimDlg::OnRandom4KBClick,
+      &CQuarrimDlg::OnRandom4KB32QDClick,
   };
+  static_assert(std::size(BUTTON_HANDLERS) == bench::BENCH_TESTS.size(),
+                "one handler for each test, in the order of BENCH_TESTS");
+  DHtmlEventMap map;
+  for (std::size_t i = 0; i < bench::BENCH_TESTS.size(); ++i) {
+    const ButtonHandler handler = BUTTON_HANDLERS[i];
+    map.push_back({bench::BENCH_TESTS[i].name,
+                   [this, handler](const std::string& e) { return (this->*handler)(e); }});
+  }
+  // The drive selector is bound second, after "All", as it always was.
+  map.insert(map.begin() + 1,
+             {"TestDrive", [this](const std::string& e) { return OnTestDriveClick(e); }});
+  return map;
 }
 
 void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string& testMode) {
