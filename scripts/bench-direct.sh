@@ -44,12 +44,22 @@ for group in "${groups[@]}"; do
     exit 1
   fi
   for name in "$read_name" "$write_name"; do
-    read -r vqx[$name] share[$name] < <(python3 -c '
+    read -r vqx[$name] share[$name] passes_text < <(python3 -c '
 import json, sys
 result = json.load(sys.stdin)
-share = result["drive"][sys.argv[1]]["share"]
-print("%.1f %s" % (result["scores"][sys.argv[1]], "unknown" if share is None else "%.1f" % share))' \
+name = sys.argv[1]
+share = result["drive"][name]["share"]
+# Each pass from the timeline: its bytes over its time; pass 0 is the warm-up.
+totals = {}
+for piece in result["details"][name]["timeline"]:
+    moved, ms = totals.get(piece["pass"], (0, 0))
+    totals[piece["pass"]] = (moved + piece["bytes"], ms + piece["ms"])
+rates = ["%.1f" % (moved / 1e6 / (ms / 1e3)) for _, (moved, ms) in sorted(totals.items()) if ms]
+rates[0] = "(warm-up %s)" % rates[0]
+print("%.1f %s %s" % (result["scores"][name], "unknown" if share is None else "%.1f" % share,
+                      " ".join(rates)))' \
       "$name" <<<"$json")
+    echo "  vqx-cli $name: $passes_text"
   done
   echo "fio --direct=1 $read_name, $write_name ..."
   fio_group "$read_name" "$read_rw" "$write_name" "$write_rw" "$bs" "$engine" "$depth"
