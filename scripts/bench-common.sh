@@ -4,7 +4,8 @@
 # $1 the optional folder argument of the script.
 # need_cache=0 skips the memory check (a script whose files need not stay cached).
 # Sets: build, cli, work (a fresh folder, removed again on exit); defines
-# fio_rate, fio_group and ratio, and groups, the shapes of the eight measurements.
+# fio_once, fio_rate, fio_group and ratio, and groups, the shapes of the eight
+# measurements.
 
 build=${VQX_BUILD_DIR:-$root/build}
 [[ $build = /* ]] || build=$root/$build
@@ -37,24 +38,31 @@ if ((avail_disk_mb < need_mb)); then
   exit 1
 fi
 
-# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs on $fio_file after
-# one unscored run; the runs are printed to stderr. The I/O buffer is an
-# anonymous mapping (--mem=mmap), the kind vqx-cli reads into and writes from;
-# fio's default malloc buffer copies out of the page cache several times slower.
-# FIO_DIRECT=1 bypasses the page cache (--direct=1), as vqx-cli --io direct does.
-fio_rate() {
-  local rw=$2 bs=$3 engine=$4 depth=$5 best=0 rate runs="" extra=()
+# fio_once NAME RW BS ENGINE DEPTH: the MB/s of one fio run on $fio_file. The
+# I/O buffer is an anonymous mapping (--mem=mmap), the kind vqx-cli reads into
+# and writes from; fio's default malloc buffer copies out of the page cache
+# several times slower. FIO_DIRECT=1 bypasses the page cache (--direct=1), as
+# vqx-cli --io direct does.
+fio_once() {
+  local rw=$2 bs=$3 engine=$4 depth=$5 extra=()
   [[ $rw == write || $rw == randwrite ]] && extra+=(--end_fsync=1)
   [[ $rw == rand* ]] && extra+=(--norandommap --randrepeat=0)
-  for ((i = 0; i <= passes; i++)); do
-    rate=$(fio --name="$1" --filename="$fio_file" --size="${size}M" --rw="$rw" --bs="$bs" \
-             --ioengine="$engine" --iodepth="$depth" --direct="${FIO_DIRECT:-0}" --invalidate=0 \
-             --time_based --runtime="${pass_ms}ms" --mem=mmap "${extra[@]}" \
-             --output-format=json 2>/dev/null |
-           python3 -c '
+  fio --name="$1" --filename="$fio_file" --size="${size}M" --rw="$rw" --bs="$bs" \
+      --ioengine="$engine" --iodepth="$depth" --direct="${FIO_DIRECT:-0}" --invalidate=0 \
+      --time_based --runtime="${pass_ms}ms" --mem=mmap "${extra[@]}" \
+      --output-format=json 2>/dev/null |
+    python3 -c '
 import json, sys
 job = json.load(sys.stdin)["jobs"][0]
-print("%.1f" % ((job["read"]["bw_bytes"] + job["write"]["bw_bytes"]) / 1e6))') || rate=0
+print("%.1f" % ((job["read"]["bw_bytes"] + job["write"]["bw_bytes"]) / 1e6))' || echo 0
+}
+
+# fio_rate NAME RW BS ENGINE DEPTH: best MB/s of $passes runs of fio_once
+# after one unscored run; the runs are printed to stderr.
+fio_rate() {
+  local best=0 rate runs=""
+  for ((i = 0; i <= passes; i++)); do
+    rate=$(fio_once "$@")
     if ((i == 0)); then
       runs="(warm-up $rate)"
       continue
