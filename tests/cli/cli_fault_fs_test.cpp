@@ -161,10 +161,10 @@ int WaitExit(pid_t pid, int timeoutMs) {
 // runtime makes about a second slower.
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define VQX_SLOW_EXIT 1
+#define VQX_THREAD_SANITIZER 1
 #endif
 #endif
-#if defined(VQX_SLOW_EXIT)
+#if defined(VQX_THREAD_SANITIZER)
 constexpr auto SECOND_STOP_LIMIT = std::chrono::milliseconds(3000);
 #else
 constexpr auto SECOND_STOP_LIMIT = std::chrono::milliseconds(1500);
@@ -237,6 +237,16 @@ class CliWritePassCloseTest : public CliFaultFsTest {
 
 TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
   VQX_REQUIRE_FAULT_FS(fs_);
+#if defined(VQX_THREAD_SANITIZER)
+  // The thread pool's queued reads share one buffer, a race ThreadSanitizer
+  // sees and matches against its suppressions. The first match starts its
+  // symbolizer: a child that closes every descriptor it inherited, and each
+  // close of a file on the file system is one more flush, so the counts
+  // below no longer hold.
+  if (Test() == "4kqd32" && Backend() == "threads") {
+    GTEST_SKIP() << "ThreadSanitizer's symbolizer adds flushes of its own";
+  }
+#endif
   // Every close of a descriptor is one flush: the probe file and its lock
   // copy (2), the written test file (3), the warm-up and the scored read pass
   // (4, 5); the 6th is the warm-up write pass, the 7th the scored one.
@@ -248,13 +258,10 @@ TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
   }
 }
 
-// The queued test on the thread pool is left out: how many closes reach the
-// file system before its write pass was seen to vary (two more, once, under
-// ThreadSanitizer), so the flush that fails would not be the write pass's.
-// Its close failing is covered on the test double.
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
                          ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
-                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"}),
+                                           Case{"4k", "threads"}, Case{"4kqd32", "uring"},
+                                           Case{"4kqd32", "threads"}),
                          CaseName);
 
 }  // namespace
