@@ -21,8 +21,12 @@ source "$root/scripts/bench-common.sh"
 results=$work/results.txt
 : >"$results"
 for ((r = 1; r <= rounds; r++)); do
+  # Which setting goes first changes from round to round, so that neither
+  # always follows the same run.
+  order="1 0"
+  ((r % 2 == 0)) && order="0 1"
   for backend in uring threads; do
-    for details in 1 0; do
+    for details in $order; do
       for test in $tests; do
         json=$(VQX_ASYNC=$backend VQX_DETAILS=$details "$cli" --test "$test" --size "$size" \
           --passes "$passes" --pass-ms "$pass_ms" --json --dir "$work" 2>/dev/null)
