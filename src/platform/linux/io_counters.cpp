@@ -33,12 +33,7 @@ std::optional<uint64_t> Digits(std::string_view text) {
 
 ProcIo ParseProcIo(std::string_view text) {
   ProcIo io;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string_view line : SplitLines(text)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, colon);
@@ -51,12 +46,8 @@ ProcIo ParseProcIo(std::string_view text) {
 std::optional<DiskSectors> ParseDiskStats(std::string_view text, unsigned major, unsigned minor) {
   const std::string wantMajor = std::to_string(major);
   const std::string wantMinor = std::to_string(minor);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::vector<std::string_view> f = SplitBlanks(text.substr(at, end - at));
-    at = end + 1;
+  for (const std::string_view line : SplitLines(text)) {
+    const std::vector<std::string_view> f = SplitBlanks(line);
     // major minor name reads merged sectors ms writes merged sectors ...
     if (f.size() < 10 || f[0] != wantMajor || f[1] != wantMinor) continue;
     const auto read = Digits(f[5]);

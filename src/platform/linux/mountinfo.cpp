@@ -63,6 +63,18 @@ bool UnderPseudoTree(const std::string& mountPoint) {
 
 }  // namespace
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string_view> SplitBlanks(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t at = 0;
@@ -97,12 +109,8 @@ std::string UnescapeMountField(std::string_view field) {
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> entries;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::vector<std::string_view> f = SplitBlanks(text.substr(at, end - at));
-    at = end + 1;
+  for (const std::string_view line : SplitLines(text)) {
+    const std::vector<std::string_view> f = SplitBlanks(line);
     // id parent maj:min root mountpoint options [optional...] - fstype source superoptions
     const auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
     if (f.size() < 10 || dash - f.begin() < 6 || f.end() - dash < 4) continue;

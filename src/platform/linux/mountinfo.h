@@ -29,6 +29,9 @@ struct MountEntry {
 // One entry per well-formed line, in file order; malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
+// The lines of one of the kernel's tables, without their '\n'.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // The fields of a line of the kernel's tables, split at runs of blanks.
 std::vector<std::string_view> SplitBlanks(std::string_view line);
 
