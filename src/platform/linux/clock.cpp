@@ -13,13 +13,14 @@
 
 namespace vqx::platform {
 namespace linux_detail {
-namespace {
 
 uint64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
+
+namespace {
 
 #if defined(__x86_64__)
 // The kernel keeps its own time with the time stamp counter only when the
@@ -103,11 +104,8 @@ namespace {
 class MonotonicClock final : public Clock {
  public:
   uint32_t NowMs() override {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                        static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);  // wraps at 2^32 like the callers expect
+    // wraps at 2^32 like the callers expect
+    return static_cast<uint32_t>(linux_detail::MonotonicNs() / 1000000u);
   }
   // Timing every request of a 4 KB test costs one reading of this clock per
   // request. Through the page cache such a request takes about 1.5 us, and

@@ -22,6 +22,9 @@ class CounterClock {
   uint64_t baseTicks_ = 0;
 };
 
+// CLOCK_MONOTONIC itself, in nanoseconds.
+uint64_t MonotonicNs();
+
 // The process's clock behind platform::SystemClock().NowNs().
 CounterClock& ProcessCounterClock();
 
