@@ -4,8 +4,8 @@
 # $1 the optional folder argument of the script.
 # need_cache=0 skips the memory check (a script whose files need not stay cached).
 # Sets: build, cli, work (a fresh folder, removed again on exit); defines
-# fio_once, fio_rate, fio_group and ratio, and groups, the shapes of the eight
-# measurements.
+# fio_once, fio_rate, fio_layout, fio_group and ratio, and groups, the
+# shapes of the eight measurements.
 
 build=${VQX_BUILD_DIR:-$root/build}
 [[ $build = /* ]] || build=$root/$build
@@ -83,13 +83,19 @@ groups=(
   "4kqd32 RandomRead4KB32QD randread RandomWrite4KB32QD randwrite 4k   io_uring 32"
 )
 
+# fio_layout: a fresh $fio_file of $size MB of random bytes, flushed to the
+# drive when FIO_DIRECT=1.
+fio_layout() {
+  local sync=()
+  ((${FIO_DIRECT:-0})) && sync=(conv=fsync)
+  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" "${sync[@]}" status=none
+}
+
 # fio_group READ_NAME READ_RW WRITE_NAME WRITE_RW BS ENGINE DEPTH: lays out a
 # fresh $fio_file of random bytes (on the drive, not only in the cache, when
 # FIO_DIRECT=1), fills fio_mb[READ_NAME] and fio_mb[WRITE_NAME], removes the file.
 fio_group() {
-  local sync=()
-  ((${FIO_DIRECT:-0})) && sync=(conv=fsync)
-  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" "${sync[@]}" status=none
+  fio_layout
   fio_mb[$1]=$(fio_rate "$1" "$2" "$5" "$6" "$7")
   fio_mb[$3]=$(fio_rate "$3" "$4" "$5" "$6" "$7")
   rm -f "$fio_file"

@@ -50,7 +50,7 @@ for group in "${groups[@]}"; do
   names+=("$read_name" "$write_name")
   echo "load:$(uptime | sed 's/.*load average://')"
   echo "$test: laying out fio's file, one unscored fio run each way"
-  dd if=/dev/urandom of="$fio_file" bs=1M count="$size" conv=fsync status=none
+  fio_layout
   fio_once "$read_name" "$read_rw" "$bs" "$engine" "$depth" >/dev/null
   fio_once "$write_name" "$write_rw" "$bs" "$engine" "$depth" >/dev/null
   for ((r = 1; r <= rounds; r++)); do
