@@ -185,20 +185,8 @@ def run(args):
     os.makedirs(home)
     executable, japanese, german = prepare_program(args, work)
     settings = os.path.splitext(executable)[0] + ".ini"
-    env = dict(os.environ)
-    env.update({
-        "HOME": home,
-        "TMPDIR": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "LANG": "ja_JP.UTF-8",
-        "LC_ALL": "",
-        "LC_MESSAGES": "",
-        "NO_AT_BRIDGE": "0",
-        "GTK_A11Y": "atk",
-        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-        "LIBGL_ALWAYS_SOFTWARE": "1",
-    })
+    env = e2e.window_env(home)
+    env["LANG"] = "ja_JP.UTF-8"
     recorder = e2e.TitleRecorder()
     windows = []
     try:

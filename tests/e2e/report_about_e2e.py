@@ -44,25 +44,6 @@ def copy_program(vqx, folder, with_main_page=True):
     return executable
 
 
-def environment(home):
-    env = dict(os.environ)
-    env.update({
-        "VQX_PASS_MS": e2e.PASS_MS,
-        "HOME": home,
-        "TMPDIR": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "LANG": "C.UTF-8",
-        "LC_ALL": "",
-        "LC_MESSAGES": "",
-        "NO_AT_BRIDGE": "0",
-        "GTK_A11Y": "atk",
-        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-        "LIBGL_ALWAYS_SOFTWARE": "1",
-    })
-    return env
-
-
 def frame_named(window, title):
     for child in window.app:
         try:
@@ -133,7 +114,7 @@ def report_and_about(args, work):
     with open(os.path.join(bin_dir, "xdg-open"), "w") as out:
         out.write("#!/bin/sh\nexit 3\n")
     os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
-    env = environment(home)
+    env = e2e.window_env(home)
     env["PATH"] = bin_dir + ":" + env.get("PATH", "/usr/bin:/bin")
     recorder = e2e.TitleRecorder()
     process = subprocess.Popen([executable], env=env, cwd=home)
@@ -244,7 +225,7 @@ def terminated_start_up_message(args, work):
     home = os.path.join(work, "home2")
     os.makedirs(home)
     executable = copy_program(args.vqx, os.path.join(work, "broken"), with_main_page=False)
-    process = subprocess.Popen([executable], env=environment(home), cwd=home)
+    process = subprocess.Popen([executable], env=e2e.window_env(home), cwd=home)
     window = e2e.Window(process, e2e.TitleRecorder())
     try:
         window.find_app()

@@ -87,21 +87,8 @@ class Program:
         self.instances = []
 
     def env(self, dpi_scale, extra):
-        env = dict(os.environ)
-        env.update({
-            "VQX_PASS_MS": e2e.PASS_MS,
-            "HOME": self.home,
-            "TMPDIR": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
-            "LANG": "C.UTF-8",
-            "LC_ALL": "",
-            "NO_AT_BRIDGE": "0",
-            "GTK_A11Y": "atk",
-            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-            "LIBGL_ALWAYS_SOFTWARE": "1",
-            "GDK_DPI_SCALE": dpi_scale,
-        })
+        env = e2e.window_env(self.home)
+        env["GDK_DPI_SCALE"] = dpi_scale
         env.update(extra or {})
         return env
 
