@@ -83,7 +83,7 @@ def clipboard():
 def same_score(report_value, page_text):
     """The page shows a score with 3, 2, 1 or no decimals (truncated from 1000 on)."""
     page = e2e.score_value(page_text)
-    cleaned = page_text.replace("\xa0", " ").strip()
+    cleaned = page_text.replace("\xa0", " ").strip().removesuffix(e2e.MEMORY_MARK)
     decimals = len(cleaned.split(".")[1]) if "." in cleaned else 0
     if decimals == 0:
         return abs(int(report_value) - page) <= 1

@@ -235,8 +235,16 @@ def _find_child(node, text):
     return None
 
 
+MEMORY_MARK = "*"
+
+
 def score_value(text):
+    """A score as the page shows it. A trailing "*" marks a result the page
+    cache served mostly from memory (a cached run in a folder on a real disk,
+    such as a user's home): the number before it is the score."""
     cleaned = text.replace("\xa0", " ").strip()
+    if cleaned.endswith(MEMORY_MARK):
+        cleaned = cleaned[:-len(MEMORY_MARK)].rstrip()
     try:
         return float(cleaned)
     except ValueError:
