@@ -23,14 +23,38 @@ for flag in "$@"; do
   esac
 done
 
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup.sh: dpkg-query not found: this script installs Debian packages with apt-get." >&2
+  echo "setup.sh: on another system, install the equivalents of: ${packages[*]}" >&2
+  exit 1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    # Nothing was changed: say what is missing and how to get it.
+    self=$0
+    [[ $self == /* ]] || self=$PWD/${self#./}
+    {
+      echo "setup.sh: these Debian packages are missing: ${missing[*]}"
+      echo "setup.sh: installing them needs root, and sudo is not installed. Either run"
+      echo "    su -c 'bash $self${*:+ $*}'"
+      echo "  or have someone with root run"
+      echo "    apt-get install --no-install-recommends ${missing[*]}"
+      echo "  and then run this command again."
+    } >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+if ! "${sudo_cmd[@]}" apt-get update -qq ||
+   ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  echo "setup.sh: apt-get could not install: ${missing[*]} (its reason is above)" >&2
+  exit 1
 fi
