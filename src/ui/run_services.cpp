@@ -1,16 +1,13 @@
 #include "ui/run_services.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "bench/engine.h"
+#include "bench/pass_length.h"
 #include "platform/shell_open.h"
 
 namespace vqx::ui {
 namespace {
-
-constexpr unsigned long MAX_PASS_MS = 3600000;  // one hour, as vqx-cli allows
 
 WorkerStarter& Starter() {
   static WorkerStarter starter;
@@ -94,12 +91,8 @@ ListedDriveLocator& ListedDrives() {
 }
 
 uint32_t PassLengthFromText(const char* text) {
-  if (text == nullptr || *text < '0' || *text > '9') return bench::DEFAULT_PASS_MS;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > MAX_PASS_MS) return bench::DEFAULT_PASS_MS;
-  return static_cast<uint32_t>(value);
+  if (text == nullptr) return bench::DEFAULT_PASS_MS;
+  return bench::ParsePassMs(text).value_or(bench::DEFAULT_PASS_MS);
 }
 
 }  // namespace vqx::ui
