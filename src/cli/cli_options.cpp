@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bench/bench_tests.h"
+#include "bench/pass_length.h"
 
 namespace vqx::cli {
 namespace {
@@ -21,7 +22,6 @@ static_assert(Names(TestSet::All, "All") && Names(TestSet::Sequential, "Sequenti
 
 constexpr uint32_t MAX_SIZE_MB = 1u
                                  << 20;    // 1 TiB: far beyond any test a machine can hold in cache
-constexpr uint32_t MAX_PASS_MS = 3600000;  // one hour
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -71,11 +71,12 @@ bool TakesValue(const std::string& name) {
 
 }  // namespace
 
-ParseResult ParseArguments(const std::vector<std::string>& args) {
+ParseResult ParseArguments(const std::vector<std::string>& args, const char* passMsVariable) {
   ParseResult result;
   CliOptions& o = result.options;
   bool driveGiven = false;
   bool dirGiven = false;
+  bool passMsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -143,9 +144,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       if (word != "cached" && word != "direct") return Refuse("--io takes cached or direct");
       o.ioMode = word == "direct" ? 1 : 0;
     } else if (name == "--pass-ms") {
-      auto ms = ParseNumber(*value, 1, MAX_PASS_MS);
-      if (!ms) return Refuse("--pass-ms takes a number of milliseconds from 1 to 3600000");
+      auto ms = bench::ParsePassMs(*value);
+      if (!ms) return Refuse("--pass-ms takes " + std::string(bench::PASS_MS_RANGE_TEXT));
       o.passMs = *ms;
+      passMsGiven = true;
     } else {
       return Refuse("unknown argument \"" + args[i] + "\"");
     }
@@ -153,6 +155,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
   if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   if (o.details && !o.report) return Refuse("--details goes with --report");
+  const bool runs = !o.help && !o.listDrives;
+  if (runs && !passMsGiven && passMsVariable != nullptr && *passMsVariable != '\0') {
+    auto ms = bench::ParsePassMs(passMsVariable);
+    if (!ms) {
+      return Refuse("VQX_PASS_MS=\"" + std::string(passMsVariable) + "\" in the environment is not " +
+                    std::string(bench::PASS_MS_RANGE_TEXT) + " (unset it, or give --pass-ms)");
+    }
+    o.passMs = *ms;
+  }
   result.ok = true;
   return result;
 }
@@ -178,8 +189,9 @@ std::string UsageText() {
          "  --io M           cached (default): through the page cache, as the window\n"
          "                   measures by default; direct: past it (O_DIRECT), so that\n"
          "                   the drive itself is measured\n"
-         "  --pass-ms MS     length of a pass in ms (default 6000); for tests and quick\n"
-         "                   checks only: short passes give unsteady figures\n"
+         "  --pass-ms MS     length of a pass in ms (default: VQX_PASS_MS, else 6000);\n"
+         "                   for tests and quick checks only: short passes give\n"
+         "                   unsteady figures\n"
          "  --lang STEM      language of the messages: a file STEM.lang of\n"
          "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
@@ -195,6 +207,10 @@ std::string UsageText() {
          "folder has no block device). Ctrl-C stops the run after its current pass and\n"
          "removes the test file.\n"
          "Exit status: 0 done, 1 failed, 2 bad arguments, 130 stopped.\n";
+}
+
+std::string UsageErrorText(const std::string& why) {
+  return "vqx-cli: " + why + "\nTry 'vqx-cli --help' for more information.\n";
 }
 
 const char* TestSetWord(TestSet test) {

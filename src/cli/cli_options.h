@@ -41,9 +41,17 @@ struct ParseResult {
 
 // Parses the arguments after the program name. "--name value" and
 // "--name=value" are both accepted; a later option replaces an earlier one.
-ParseResult ParseArguments(const std::vector<std::string>& args);
+// `passMsVariable` is the value of VQX_PASS_MS (null or empty when unset):
+// the pass length of a run unless --pass-ms gives one; a bad value refuses
+// the run (not --help or --list-drives, which run no passes).
+ParseResult ParseArguments(const std::vector<std::string>& args,
+                           const char* passMsVariable = nullptr);
 
 std::string UsageText();
+
+// What a refused command line prints on standard error: the reason, and
+// where the usage is, in two lines.
+std::string UsageErrorText(const std::string& why);
 
 // "all", "seq", "512k", "4k", "4kqd32" and "random", "0x00", "0xff": the words of the command line.
 const char* TestSetWord(TestSet test);

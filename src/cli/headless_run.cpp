@@ -270,9 +270,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
   // First, before any thread exists, so that every thread inherits the mask.
   platform::StopSignals stops;
   platform::IgnoreWriteFaultSignals();
-  ParseResult parsed = ParseArguments(args);
+  ParseResult parsed = ParseArguments(args, std::getenv("VQX_PASS_MS"));
   if (!parsed.ok) {
-    std::cerr << PROGRAM << ": " << parsed.error << "\n\n" << UsageText();
+    std::cerr << UsageErrorText(parsed.error);
     return EXIT_BAD_ARGUMENTS;
   }
   if (parsed.options.help) return PrintOut(UsageText());
@@ -280,7 +280,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
       ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
                         platform::UserDefaultLocaleId());
   if (!language.error.empty()) {
-    std::cerr << PROGRAM << ": " << language.error << "\n\n" << UsageText();
+    std::cerr << UsageErrorText(language.error);
     return EXIT_BAD_ARGUMENTS;
   }
   if (parsed.options.listDrives) return ListDrivesCommand();

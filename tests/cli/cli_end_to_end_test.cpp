@@ -66,21 +66,63 @@ TEST(CliEndToEnd, AnUnknownLanguageIsAUsageErrorNamingTheLanguages) {
   EXPECT_NE(r.err.find("vqx-cli: unknown language \"Klingon\" (available: "), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("English"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Usage: vqx-cli"), std::string::npos);
+  EXPECT_NE(r.err.find("\nTry 'vqx-cli --help' for more information.\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Usage: vqx-cli"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
 }
 
 TEST(CliEndToEnd, HelpAndBadArguments) {
   const auto help = RunProcess(CLI, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Usage: vqx-cli"), std::string::npos);
+  EXPECT_EQ(help.out.rfind("Usage: vqx-cli", 0), 0u) << help.out;
+  EXPECT_TRUE(help.err.empty()) << help.err;
 
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--size", "0"}, {"--drive", "C", "--dir", "/tmp"}, {"--passes", "10"}, {"--what"}}) {
-    const auto r = RunProcess(CLI, args);
-    EXPECT_EQ(r.exitCode, 2) << args[0];
-    EXPECT_NE(r.err.find("Usage: vqx-cli"), std::string::npos) << args[0];
-    EXPECT_TRUE(r.out.empty()) << args[0];
+  // The reason and the pointer to --help, nothing more (not the whole usage).
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* reason;
+  } cases[] = {
+      {{"--size", "0"}, {}, "--size takes a whole number of MB from 1 to 1048576"},
+      {{"--drive", "C", "--dir", "/tmp"}, {}, "--drive and --dir cannot be used together"},
+      {{"--passes", "10"}, {}, "--passes takes a number from 1 to 9"},
+      {{"--what"}, {}, "unknown argument \"--what\""},
+      {{"--test", "seq"},
+       {{"VQX_PASS_MS", "300ms"}},
+       "VQX_PASS_MS=\"300ms\" in the environment is not a number of milliseconds from 1 to "
+       "3600000 (unset it, or give --pass-ms)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ProcessOptions options;
+    options.env = c.env;
+    const auto r = RunProcess(CLI, c.args, options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "vqx-cli: " + std::string(c.reason) +
+                         "\nTry 'vqx-cli --help' for more information.\n");
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+// The README's quick check: VQX_PASS_MS shortens the passes of a real run,
+// and --pass-ms wins over it.
+TEST(CliEndToEnd, PassLengthFromTheEnvironment) {
+  const struct {
+    std::vector<std::string> extra;
+    const char* passMs;
+  } cases[] = {{{}, "\"pass_ms\":40,"}, {{"--pass-ms", "30"}, "\"pass_ms\":30,"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = {"--test", "seq", "--size", "4", "--passes", "1",
+                                     "--dir", dir.path(), "--json"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ProcessOptions options;
+    options.env = {{"VQX_PASS_MS", "40"}};
+    const auto r = RunProcess(CLI, args, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.passMs), std::string::npos) << r.out;
+    EXPECT_TRUE(dir.Empty());
   }
 }
 

@@ -137,6 +137,47 @@ TEST(CliOptions, WordsRoundTrip) {
   }
 }
 
+// VQX_PASS_MS is the pass length unless --pass-ms gives one.
+TEST(CliOptions, PassLengthFromTheEnvironment) {
+  const struct {
+    const char* args;
+    const char* variable;
+    uint32_t ms;
+  } cases[] = {
+      {"", nullptr, 6000},
+      {"", "", 6000},
+      {"", "250", 250},
+      {"--test seq", "3600000", 3600000},
+      {"--pass-ms 300", "250", 300},
+      {"--pass-ms=300", "junk", 300},
+      {"--list-drives", "junk", 6000},
+      {"--help", "0", 6000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " with VQX_PASS_MS=" + (c.variable ? c.variable : "(unset)"));
+    const ParseResult r = ParseArguments(Split(c.args), c.variable);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.passMs, c.ms);
+  }
+}
+
+TEST(CliOptions, RefusesABadPassLengthInTheEnvironmentNamingIt) {
+  for (const char* variable : {"0", "300ms", "-1", " 300", "3600001", "1.5"}) {
+    SCOPED_TRACE(variable);
+    const ParseResult r = ParseArguments({"--test", "seq"}, variable);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("VQX_PASS_MS=\"" + std::string(variable) + "\""), std::string::npos)
+        << r.error;
+    EXPECT_NE(r.error.find("from 1 to 3600000"), std::string::npos) << r.error;
+  }
+}
+
+TEST(CliOptions, UsageErrorIsTheReasonAndWhereTheHelpIs) {
+  EXPECT_EQ(UsageErrorText("--passes takes a number from 1 to 9"),
+            "vqx-cli: --passes takes a number from 1 to 9\n"
+            "Try 'vqx-cli --help' for more information.\n");
+}
+
 TEST(CliOptions, UsageSaysPassLengthIsForTestsOnly) {
   const std::string usage = UsageText();
   EXPECT_NE(usage.find("--pass-ms"), std::string::npos);
