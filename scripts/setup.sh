@@ -13,6 +13,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           fonts-noto-cjk  # Japanese, Chinese and Korean menus in the screenshots
           xdg-utils       # Help opens the manual with the desktop's program
           xclip           # the end-to-end test reads the copied report
+          weston          # the end-to-end tests under Wayland (headless compositor)
           e2fsprogs)      # the ext4 images of the direct I/O tests
 # The Debian package, and the checkers of its launcher entry, metainfo and man pages.
 packages+=(file dpkg-dev desktop-file-utils appstream man-db)
