@@ -48,6 +48,24 @@ case $what in
       exit 1
     fi
     echo "vqx-cli.1 describes every option of vqx-cli --help"
+    # vqx.1 names every menu entry (its English text, without the mnemonic's
+    # &), every setting and every theme the window has.
+    source=$2
+    names=()
+    while IFS= read -r text; do names+=("${text//&/}"); done < <(
+      sed -n '/^\[Menu\]/,/^\[/{/=/s/^[^=]*=//p}' "$source/VqxResource/language/English.lang" | tr -d '\r')
+    names+=($(grep -oE 'KEY_[A-Z_]+ = "[A-Za-z]+"' "$source/src/sysinfo/settings.h" | grep -oE '"[A-Za-z]+"' | tr -d '"'))
+    for theme in "$source"/VqxResource/theme/*/Main.css; do names+=("$(basename "$(dirname "$theme")")"); done
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E UTF-8 -l "$packaging/vqx.1" 2>/dev/null)
+    missing=()
+    for name in "${names[@]}"; do
+      grep -qF -- "$name" <<<"$text" || missing+=("'$name'")
+    done
+    if ((${#missing[@]})); then
+      echo "FAILED: vqx.1 does not describe ${missing[*]}"
+      exit 1
+    fi
+    echo "vqx.1 describes the ${#names[@]} menu entries, settings and themes of the window"
     ;;
   *)
     echo "unknown check $what"
