@@ -15,8 +15,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           xclip           # the end-to-end test reads the copied report
           weston          # the end-to-end tests under Wayland (headless compositor)
           e2fsprogs)      # the ext4 images of the direct I/O tests
-# The Debian package, and the checkers of its launcher entry, metainfo and man pages.
-packages+=(file dpkg-dev desktop-file-utils appstream man-db)
+# The Debian package, and the checkers of its launcher entry, metainfo, man pages and of itself.
+packages+=(file dpkg-dev desktop-file-utils appstream man-db lintian)
 for flag in "$@"; do
   case $flag in
     --bench) packages+=(fio) ;;

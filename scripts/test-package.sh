@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian package on this machine: builds the .deb, installs it with
-# apt-get, runs the installed /usr/bin/vqx-cli (drive list, a short sequential
+# Checks the Debian package on this machine: builds the .deb, has lintian
+# check it, installs it with apt-get, runs the installed /usr/bin/vqx-cli (drive list, a short sequential
 # run) and /usr/bin/vqx under its own X server, then removes the package again
 # and checks that nothing of it is left, also when a check fails.
 # It changes the machine's /usr, so CI runs it after every other test; it
@@ -71,6 +71,19 @@ remove() {
 }
 trap remove EXIT
 
+# Debian's own checks of the package: any error or warning fails. The
+# informational tags (I:) that stay, and why:
+#   package-contains-documentation-outside-usr-share-doc, for the window's
+#     pages (VqxResource/dialog/*.html), which are its user interface, not
+#     documentation, and for the manuals (manual/manual-*.html), which Help
+#     opens from /usr/share/veskquarrim/manual beside the resources, where the
+#     program finds them from its own location.
+command -v lintian >/dev/null 2>&1 || fail "lintian is not installed (scripts/setup.sh installs it)"
+lintian --info --display-info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian")"
+echo "lintian: no errors or warnings; info: $(grep -oE '^I: [^ ]+ [^ ]+' "$work/lintian" | cut -d' ' -f3 |
+  sort | uniq -c | awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " }')"
+
 if ! "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >"$work/apt" 2>&1; then
   # A machine without package lists cannot resolve dependencies it lacks.
   "${sudo_cmd[@]}" apt-get update -qq
@@ -98,9 +111,10 @@ echo "vqx-cli seq run: $(grep "^Sequential 1MiB" "$work/out" | tr -s ' ')"
 # man finds the pages, unless this machine's dpkg leaves man pages out.
 if [[ -e /usr/share/man/man1/vqx-cli.1.gz ]] && command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man vqx-cli 2>/dev/null | grep -q -- "--list-drives" || fail "man vqx-cli"
-  echo "man vqx-cli: found"
+  MANWIDTH=80 man vqx 2>/dev/null | grep -q "Direct I/O" || fail "man vqx"
+  echo "man vqx-cli, man vqx: found"
 else
-  echo "man vqx-cli: not checked, this machine does not install man pages"
+  echo "man pages: not checked, this machine does not install them"
 fi
 
 # The window from /usr/bin, with its settings in a scratch user folder.

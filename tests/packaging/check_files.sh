@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The packaging files as the desktop's and Debian's own checkers read them.
-# Usage: check_files.sh desktop|metainfo|man SOURCE_DIR [VQX_CLI]
+# Usage: check_files.sh desktop|metainfo|man|debian SOURCE_DIR [VQX_CLI]
 set -euo pipefail
 what=$1
 packaging=$2/packaging
@@ -66,6 +66,23 @@ case $what in
       exit 1
     fi
     echo "vqx.1 describes the ${#names[@]} menu entries, settings and themes of the window"
+    ;;
+  debian)
+    need dpkg-parsechangelog
+    # The changelog as dpkg reads it: any complaint about its format fails.
+    warnings=$(dpkg-parsechangelog -l "$packaging/changelog" 2>&1 >/dev/null)
+    if [[ -n $warnings ]]; then
+      echo "FAILED: changelog: $warnings"
+      exit 1
+    fi
+    echo "well-formed: changelog, version $(dpkg-parsechangelog -l "$packaging/changelog" -S Version)"
+    # Every licence the copyright file names has its text there.
+    for license in $(sed -n 's/^License: *//p' "$packaging/copyright" | sort -u); do
+      awk -v l="License: $license" 'previous == l && /^ / { found = 1 } { previous = $0 }
+        END { exit !found }' "$packaging/copyright" ||
+        { echo "FAILED: copyright: no text of the licence $license"; exit 1; }
+    done
+    echo "copyright: every licence with its text"
     ;;
   *)
     echo "unknown check $what"

@@ -36,6 +36,10 @@ diff -r --exclude=CMakeLists.txt "$source/manual" "$data/manual" || fail "the in
 for page in vqx vqx-cli; do
   gzip -t "$usr/share/man/man1/$page.1.gz" 2>/dev/null || fail "no compressed man page $page.1"
 done
+doc=$usr/share/doc/veskquarrim
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright" ||
+  fail "no machine-readable copyright file in /usr/share/doc/veskquarrim"
+gzip -t "$doc/changelog.gz" 2>/dev/null || fail "no compressed changelog in /usr/share/doc/veskquarrim"
 desktops=("$usr"/share/applications/*.desktop)
 [[ ${#desktops[@]} -eq 1 && -f ${desktops[0]} ]] || fail "expected one .desktop file"
 desktop=${desktops[0]}
@@ -51,7 +55,7 @@ if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate-tree --no-net "$usr" >"$work/appstream" 2>&1 ||
     fail "appstreamcli validate-tree: $(cat "$work/appstream")"
 fi
-echo "tree: /usr/bin/vqx, /usr/bin/vqx-cli, share/veskquarrim/{VqxResource,manual}, $id.{desktop,svg,metainfo.xml}, man pages"
+echo "tree: /usr/bin/vqx, /usr/bin/vqx-cli, share/veskquarrim/{VqxResource,manual}, $id.{desktop,svg,metainfo.xml}, man pages, copyright, changelog"
 
 # --- vqx-cli, installed -------------------------------------------------------
 scratch=$work/scratch
