@@ -159,8 +159,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
   if (runs && !passMsGiven && passMsVariable != nullptr && *passMsVariable != '\0') {
     auto ms = bench::ParsePassMs(passMsVariable);
     if (!ms) {
-      return Refuse("VQX_PASS_MS=\"" + std::string(passMsVariable) + "\" in the environment is not " +
-                    std::string(bench::PASS_MS_RANGE_TEXT) + " (unset it, or give --pass-ms)");
+      return Refuse("VQX_PASS_MS=\"" + std::string(passMsVariable) +
+                    "\" in the environment is not " + std::string(bench::PASS_MS_RANGE_TEXT) +
+                    " (unset it, or give --pass-ms)");
     }
     o.passMs = *ms;
   }

@@ -26,7 +26,7 @@ TEST(ParsePassMs, WholeMillisecondsFromOneToAnHour) {
       {"1.5", std::nullopt},
       {"300ms", std::nullopt},
       {"99999999999999999999999999", std::nullopt},
-      {std::string("30\0" "0", 4), std::nullopt},
+      {std::string{'3', '0', '\0', '0'}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParsePassMs(c.text), c.ms) << '"' << c.text << '"';

@@ -114,8 +114,8 @@ TEST(CliEndToEnd, PassLengthFromTheEnvironment) {
   } cases[] = {{{}, "\"pass_ms\":40,"}, {{"--pass-ms", "30"}, "\"pass_ms\":30,"}};
   for (const auto& c : cases) {
     TempDir dir;
-    std::vector<std::string> args = {"--test", "seq", "--size", "4", "--passes", "1",
-                                     "--dir", dir.path(), "--json"};
+    std::vector<std::string> args = {"--test", "seq",   "--size",   "4",     "--passes",
+                                     "1",      "--dir", dir.path(), "--json"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     ProcessOptions options;
     options.env = {{"VQX_PASS_MS", "40"}};

@@ -154,7 +154,8 @@ TEST(CliOptions, PassLengthFromTheEnvironment) {
       {"--help", "0", 6000},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.args) + " with VQX_PASS_MS=" + (c.variable ? c.variable : "(unset)"));
+    SCOPED_TRACE(std::string(c.args) +
+                 " with VQX_PASS_MS=" + (c.variable ? c.variable : "(unset)"));
     const ParseResult r = ParseArguments(Split(c.args), c.variable);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.options.passMs, c.ms);

@@ -110,7 +110,8 @@ TEST_F(ShellOpenTest, TheOpenerSaysNothingAndReadsNothing) {
   const bool started =
       OpenWithDefaultProgram("/tmp/manual-en.html", [&](bool opened) { result.set_value(opened); });
   auto answer = result.get_future();
-  const bool ended = started && answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  const bool ended =
+      started && answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   dup2(savedErr, STDERR_FILENO);
   close(savedErr);
 
@@ -129,7 +130,8 @@ TEST_F(ShellOpenTest, FindsTheFirstExecutableOpenerOnPath) {
   fs::create_directories(dir_ / "notexec");
   std::ofstream(dir_ / "notexec" / "xdg-open") << "#!/bin/sh\n";
   fs::copy_file(dir_ / "xdg-open", second / "xdg-open");
-  setenv("PATH", ((dir_ / "notexec").string() + ":" + first.string() + ":" + second.string()).c_str(), 1);
+  setenv("PATH",
+         ((dir_ / "notexec").string() + ":" + first.string() + ":" + second.string()).c_str(), 1);
   EXPECT_EQ(FindOpener(), (second / "xdg-open").string());
 
   // Once found, not searched again while PATH stays the same.

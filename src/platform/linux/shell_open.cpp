@@ -75,9 +75,9 @@ bool OpenWithDefaultProgram(const std::string& path, std::function<void(bool ope
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
   bool ready = true;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    ready = ready && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
-                                                      fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                                      0) == 0;
+    ready =
+        ready && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                                  fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0) == 0;
   }
   pid_t pid = 0;
   const bool started =
