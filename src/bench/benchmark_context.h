@@ -9,6 +9,7 @@
 #include "bench/bench_window.h"
 #include "bench/drive_share.h"
 #include "bench/shared_text.h"
+#include "i18n/program_texts.h"
 #include "platform/worker_thread.h"
 
 namespace vqx::bench {
@@ -49,7 +50,44 @@ struct BenchmarkContext {
   SharedText msgDiskReadError;
   SharedText msgDiskCreateFileError;
   SharedText msgStopBenchmark;
-  SharedText msgDirectIoError;
+
+  // The engine's texts beyond the five above, in English until a language
+  // replaces them (ApplyEngineTexts).
+  SharedText msgDirectIoError{i18n::English(i18n::Text::kDirectIoError)};
+  SharedText msgDirectIoInMemory{i18n::English(i18n::Text::kDirectIoInMemory)};
+  SharedText msgDirectIoAlignment{i18n::English(i18n::Text::kDirectIoAlignment)};
+  SharedText msgTestSizeInvalid{i18n::English(i18n::Text::kTestSizeInvalid)};
+  SharedText msgLeftoverRemoved{i18n::English(i18n::Text::kLeftoverRemoved)};
+  SharedText msgFileNotRemoved{i18n::English(i18n::Text::kFileNotRemoved)};
+  SharedText msgFolderNotRemoved{i18n::English(i18n::Text::kFolderNotRemoved)};
+  SharedText msgDriveNotAnswering{i18n::English(i18n::Text::kDriveNotAnswering)};
+  SharedText msgNotListedFileSystem{i18n::English(i18n::Text::kNotListedFileSystem)};
+  SharedText msgReplacedByOther{i18n::English(i18n::Text::kReplacedByOther)};
 };
+
+// Which text of the language files each of those fields holds.
+struct EngineText {
+  i18n::Text text;
+  SharedText BenchmarkContext::*field;
+};
+inline constexpr EngineText ENGINE_TEXTS[] = {
+    {i18n::Text::kDirectIoError, &BenchmarkContext::msgDirectIoError},
+    {i18n::Text::kDirectIoInMemory, &BenchmarkContext::msgDirectIoInMemory},
+    {i18n::Text::kDirectIoAlignment, &BenchmarkContext::msgDirectIoAlignment},
+    {i18n::Text::kTestSizeInvalid, &BenchmarkContext::msgTestSizeInvalid},
+    {i18n::Text::kLeftoverRemoved, &BenchmarkContext::msgLeftoverRemoved},
+    {i18n::Text::kFileNotRemoved, &BenchmarkContext::msgFileNotRemoved},
+    {i18n::Text::kFolderNotRemoved, &BenchmarkContext::msgFolderNotRemoved},
+    {i18n::Text::kDriveNotAnswering, &BenchmarkContext::msgDriveNotAnswering},
+    {i18n::Text::kNotListedFileSystem, &BenchmarkContext::msgNotListedFileSystem},
+    {i18n::Text::kReplacedByOther, &BenchmarkContext::msgReplacedByOther},
+};
+
+// Sets every field of ENGINE_TEXTS to what `lookup` gives for its text: the
+// front ends pass their language's lookup (with its English fallback).
+template <typename Lookup>
+void ApplyEngineTexts(BenchmarkContext& context, Lookup&& lookup) {
+  for (const EngineText& entry : ENGINE_TEXTS) (context.*entry.field).Set(lookup(entry.text));
+}
 
 }  // namespace vqx::bench

@@ -56,13 +56,6 @@ std::string SharePercentText(const DriveShare& share) {
   return text;
 }
 
-std::string DriveShareText(const DriveShare& share) {
-  const std::string percent = SharePercentText(share);
-  if (percent.empty()) return "";
-  if (percent == "unknown") return "Drive share: unknown";
-  return "Drive share: " + percent + " %";
-}
-
 void DriveShareTable::Set(int slot, const DriveShare& share) {
   if (slot < 0 || slot >= DRIVE_SHARE_SLOTS) return;
   std::lock_guard lock(mutex_);

@@ -42,9 +42,8 @@ std::optional<uint64_t> DeviceBytesBetween(const platform::IoCounterSample& befo
 // Adds one pass to a direction's share; an unknown pass makes the whole unknown.
 void AddPass(DriveShare& share, uint64_t bytesMoved, std::optional<uint64_t> deviceBytes);
 
-// "Drive share: 97.4 %", "Drive share: unknown", or "" before any measurement.
-std::string DriveShareText(const DriveShare& share);
-// "97.4" or "unknown" (the CLI's column), "" before any measurement.
+// "97.4" or "unknown" (the CLI's column and the window's tooltip), "" before
+// any measurement.
 std::string SharePercentText(const DriveShare& share);
 
 // The shares of the eight scores, replaced and read whole across threads.

@@ -57,9 +57,9 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
 // behind: the run's test file once it is named, else its folder once created;
 // empty when no run holds anything on the disk. Any thread.
 std::string LeftBehindPath();
-// The words for it: "The drive does not answer; the run ended without removing
-// PATH", or "" when LeftBehindPath is empty.
-std::string LeftBehindText();
+// The words for it, the context's msgDriveNotAnswering filled in with the
+// path, or "" when LeftBehindPath is empty.
+std::string LeftBehindText(const BenchmarkContext& context);
 // Whether the last run's tests all ran to their end: a stop asked for after
 // that, during the clean-up, took nothing from its results. Read it once the
 // worker has ended.

@@ -20,10 +20,10 @@ const EngineServices& GetEngineServices() {
 std::string LeftBehindPath() {
   return leftBehind.Get();
 }
-std::string LeftBehindText() {
+std::string LeftBehindText(const BenchmarkContext& context) {
   const std::string path = LeftBehindPath();
   if (path.empty()) return {};
-  return "The drive does not answer; the run ended without removing " + path;
+  return i18n::FillIn(context.msgDriveNotAnswering.Get(), {path});
 }
 
 namespace detail {
@@ -70,14 +70,22 @@ void NoteCause(const std::error_code& cause, const std::string& path) {
   State().causePath = path;
 }
 
-std::string CauseLine(const std::error_code& cause, const std::string& path) {
-  return cause.message() + ": " + path;
+std::string CauseLine(const BenchmarkContext& context, const std::error_code& cause,
+                      const std::string& path) {
+  // The system's reasons come in its own words; the test folder's own two in the language's.
+  std::string reason = cause.message();
+  if (cause == platform::TestFolderError::NotListedFileSystem) {
+    reason = context.msgNotListedFileSystem.Get();
+  } else if (cause == platform::TestFolderError::Replaced) {
+    reason = context.msgReplacedByOther.Get();
+  }
+  return reason + ": " + path;
 }
 
 void Fail(BenchmarkContext& context, const std::string& text) {
   auto& state = State();
   const std::string shown =
-      state.cause ? text + "\n" + CauseLine(state.cause, state.causePath) : text;
+      state.cause ? text + "\n" + CauseLine(context, state.cause, state.causePath) : text;
   state.cause = {};
   state.causePath.clear();
   if (context.window != nullptr) context.window->ShowMessageBox(shown, installed.appName);

@@ -64,7 +64,8 @@ void PostScore(BenchmarkContext& context);
 // Notes why the next failure happens, for the second line of its message.
 void NoteCause(const std::error_code& cause, const std::string& path);
 // "Permission denied: /mnt/x": the reason of a cause and its path.
-std::string CauseLine(const std::error_code& cause, const std::string& path);
+std::string CauseLine(const BenchmarkContext& context, const std::error_code& cause,
+                      const std::string& path);
 
 // Shows `text` in the failure message box, with the noted cause on a second
 // line, waits for the user, ends the run.

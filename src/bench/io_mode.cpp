@@ -11,10 +11,6 @@ platform::IoMode PlatformIoMode(IoMode mode) {
   return IsDirect(mode) ? platform::IoMode::Direct : platform::IoMode::Cached;
 }
 
-std::string IoModeTitleText(IoMode mode) {
-  return IsDirect(mode) ? "<Direct>" : "";
-}
-
 std::string IoModeReportText(IoMode mode) {
   return IsDirect(mode) ? " <Direct I/O>" : "";
 }
@@ -55,10 +51,10 @@ bool CheckRunIoMode(BenchmarkContext& context) {
   if (support.error != 0 && !support.inMemory) {
     NoteCause(std::error_code(support.error, std::system_category()), folder);
   } else if (support.inMemory) {
-    text += "\nThe file system keeps its files in memory: " + folder;
+    text += "\n" + i18n::FillIn(context.msgDirectIoInMemory.Get(), {folder});
   } else if (support.offsetAlign != 0) {
-    text += "\nDirect transfers must be multiples of " + std::to_string(support.offsetAlign) +
-            " bytes: " + folder;
+    text += "\n" + i18n::FillIn(context.msgDirectIoAlignment.Get(),
+                                {std::to_string(support.offsetAlign), folder});
   }
   Fail(context, text);
   return false;

@@ -21,8 +21,6 @@ inline bool IsDirect(IoMode mode) {
 
 platform::IoMode PlatformIoMode(IoMode mode);
 
-// The window title's part: "<Direct>" for direct, "" for cached.
-std::string IoModeTitleText(IoMode mode);
 // What the report adds after the test data text of its "Test" line:
 // " <Direct I/O>" for direct, "" for cached.
 std::string IoModeReportText(IoMode mode);

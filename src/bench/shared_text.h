@@ -5,12 +5,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace vqx::bench {
 
 class SharedText {
  public:
   SharedText() : value_(std::make_shared<const std::string>()) {}
+  explicit SharedText(std::string initial)
+      : value_(std::make_shared<const std::string>(std::move(initial))) {}
   void Set(std::string text) {
     auto fresh = std::make_shared<const std::string>(std::move(text));
     std::lock_guard lock(mutex_);

@@ -59,7 +59,7 @@ void RemoveLeftovers(BenchmarkContext& context, const std::string& location) {
   std::string text;
   for (const std::string& folder : removed) {
     if (!text.empty()) text += '\n';
-    text += "Removed a test folder left by an earlier run: " + folder;
+    text += i18n::FillIn(context.msgLeftoverRemoved.Get(), {folder});
   }
   context.window->ShowNotice(text, GetEngineServices().appName);
 }
@@ -217,7 +217,7 @@ void PrepareTestFile(BenchmarkContext& context) {
   state.passCount = context.testNumberIndex + 1;
   const std::optional<uint64_t> size = ParseTestSizeBytes(context.testSizeText);
   if (!size) {
-    Fail(context, "Invalid test size.");
+    Fail(context, context.msgTestSizeInvalid.Get());
     return;
   }
   state.testSizeBytes = *size;
@@ -273,14 +273,14 @@ void CleanUpTestFile(BenchmarkContext& context) {
       if (deleted) {
         state.fileCreated = false;
       } else {
-        left = "The test file could not be removed.\n" +
-               detail::CauseLine(deleted.error(), state.testFilePath);
+        left = context.msgFileNotRemoved.Get() + "\n" +
+               detail::CauseLine(context, deleted.error(), state.testFilePath);
       }
     }
     const platform::Status removed = state.folder->Remove();
     if (!removed && left.empty()) {
-      left = "The test folder could not be removed.\n" +
-             detail::CauseLine(removed.error(), state.testFolderPath);
+      left = context.msgFolderNotRemoved.Get() + "\n" +
+             detail::CauseLine(context, removed.error(), state.testFolderPath);
     }
     state.folder.reset();
     state.fileCreated = false;

@@ -80,7 +80,7 @@ void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
   while (context.worker.load() != nullptr) {
     if (std::chrono::steady_clock::now() >= end) {
       progress.Clear();
-      const std::string left = bench::LeftBehindText();
+      const std::string left = bench::LeftBehindText(context);
       if (!left.empty()) std::cerr << PROGRAM << ": " << left << '\n';
       platform::EndProcessNow(EXIT_STOPPED);
     }
@@ -200,9 +200,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   context.testNumberIndex = options.passes - 1;
   context.testDataMode.store(options.dataMode);
   context.ioMode.store(options.ioMode);
-  ApplyMessageTexts(
-      LoadMessageTexts(languagePath, EnglishLanguagePath(sysinfo::SystemResourceFolder())),
-      context);
+  const std::string englishPath = EnglishLanguagePath(sysinfo::SystemResourceFolder());
+  ApplyMessageTexts(LoadMessageTexts(languagePath, englishPath), context);
+  ApplyEngineTexts(languagePath, englishPath, context);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;

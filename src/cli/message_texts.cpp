@@ -3,6 +3,7 @@
 #include "i18n/language_choice.h"
 #include "i18n/language_files.h"
 #include "i18n/language_texts.h"
+#include "i18n/program_texts.h"
 
 namespace vqx::cli {
 
@@ -42,7 +43,6 @@ MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string
   t.diskCreateFileError = text(i18n::KEY_DISK_CREATE_FILE_ERROR);
   t.diskWriteError = text(i18n::KEY_DISK_WRITE_ERROR);
   t.diskReadError = text(i18n::KEY_DISK_READ_ERROR);
-  t.directIoError = text(i18n::KEY_DIRECT_IO_ERROR);
   return t;
 }
 
@@ -52,7 +52,13 @@ void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& conte
   context.msgDiskCreateFileError.Set(texts.diskCreateFileError);
   context.msgDiskWriteError.Set(texts.diskWriteError);
   context.msgDiskReadError.Set(texts.diskReadError);
-  context.msgDirectIoError.Set(texts.directIoError);
+}
+
+void ApplyEngineTexts(const std::string& languagePath, const std::string& englishPath,
+                      bench::BenchmarkContext& context) {
+  bench::ApplyEngineTexts(context, [&](i18n::Text text) {
+    return i18n::ProgramTextOf(languagePath, englishPath, text);
+  });
 }
 
 }  // namespace vqx::cli

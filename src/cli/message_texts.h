@@ -15,7 +15,6 @@ struct MessageTexts {
   std::string diskCreateFileError;
   std::string diskWriteError;
   std::string diskReadError;
-  std::string directIoError;
 };
 
 // "<resource folder>/language/" (with the trailing separator).
@@ -40,5 +39,10 @@ CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requ
 MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string& englishPath = {});
 
 void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& context);
+
+// The engine's other texts (bench::ENGINE_TEXTS) from the same two files,
+// with the program's English behind them.
+void ApplyEngineTexts(const std::string& languagePath, const std::string& englishPath,
+                      bench::BenchmarkContext& context);
 
 }  // namespace vqx::cli

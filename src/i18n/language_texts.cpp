@@ -11,7 +11,6 @@ constexpr RunMessage RUN_MESSAGES[] = {
     {KEY_DISK_CREATE_FILE_ERROR, "The test file could not be created on this drive."},
     {KEY_DISK_WRITE_ERROR, "Writing the test file failed."},
     {KEY_DISK_READ_ERROR, "Reading the test file failed."},
-    {KEY_DIRECT_IO_ERROR, "This drive does not support direct I/O."},
 };
 
 }  // namespace

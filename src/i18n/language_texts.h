@@ -24,8 +24,6 @@ inline constexpr const char* KEY_DISK_CAPACITY_ERROR = "DISK_CAPACITY_ERROR";
 inline constexpr const char* KEY_DISK_CREATE_FILE_ERROR = "DISK_CREATE_FILE_ERROR";
 inline constexpr const char* KEY_DISK_WRITE_ERROR = "DISK_WRITE_ERROR";
 inline constexpr const char* KEY_DISK_READ_ERROR = "DISK_READ_ERROR";
-// Shown when a direct I/O run meets a drive that does not take direct transfers.
-inline constexpr const char* KEY_DIRECT_IO_ERROR = "DIRECT_IO_ERROR";
 
 // The built-in text of one of the five keys; empty for any other key.
 std::string BuiltInRunMessage(const std::string& key);

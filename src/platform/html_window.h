@@ -64,6 +64,7 @@ enum class ElementProperty {
   kTitle,
   kValue,          // an input's value, or the option of a select with that value
   kSelectedIndex,  // text: a decimal index
+  kPlaceholder,    // an input's hint while it is empty
 };
 
 // What the window reports to the dialog that owns it. Window thread only.

@@ -245,6 +245,8 @@ std::string OpName(ElementProperty property) {
       return "value";
     case ElementProperty::kSelectedIndex:
       return "selectedIndex";
+    case ElementProperty::kPlaceholder:
+      return "placeholder";
   }
   return "";
 }

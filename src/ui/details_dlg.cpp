@@ -11,8 +11,6 @@ namespace {
 
 CDetailsDlg* openWindow = nullptr;
 
-constexpr const char* SECTION = "Details";
-
 // The page beside the main page.
 std::string DetailsPagePath() {
   const std::string& main = CurrentApplicationPaths().mainPagePath;
@@ -23,20 +21,22 @@ std::string DetailsPagePath() {
 }  // namespace
 
 DetailsTexts LoadDetailsTexts(const CDHtmlDialogEx& window) {
+  using i18n::Text;
+  const auto text = [&](Text id) { return window.GetLangText(id); };
   DetailsTexts texts;
-  const auto take = [&](const char* key, std::string& text) {
-    std::string found = window.GetLangText(SECTION, key);
-    if (!found.empty()) text = std::move(found);
-  };
-  take("NO_RUN", texts.noRun);
-  take("TIME_AXIS", texts.timeAxis);
-  take("SPEED_AXIS", texts.speedAxis);
-  take("READ", texts.read);
-  take("WRITE", texts.write);
-  take("WARM_UP", texts.warmUp);
-  take("LATENCY", texts.latency);
-  take("RESULT", texts.result);
-  take("MEAN", texts.mean);
+  texts.noRun = text(Text::kNoRun);
+  texts.timeAxis = text(Text::kTimeAxis);
+  texts.speedAxis = text(Text::kSpeedAxis);
+  texts.read = text(Text::kRead);
+  texts.write = text(Text::kWrite);
+  texts.warmUp = text(Text::kWarmUp);
+  texts.latency = text(Text::kLatency);
+  texts.result = text(Text::kResult);
+  texts.min = text(Text::kMin);
+  texts.max = text(Text::kMax);
+  texts.mean = text(Text::kMean);
+  texts.tests = {"", text(Text::kTestSequential), text(Text::kTestRandom512KB),
+                 text(Text::kTestRandom4KB), text(Text::kTestRandom4KB32QD)};
   return texts;
 }
 
@@ -62,8 +62,7 @@ CDetailsDlg* CDetailsDlg::OpenWindow() {
 
 bool CDetailsDlg::OnInitDialog() {
   CDHtmlDialogEx::OnInitDialog();
-  const std::string title = GetLangText(SECTION, "WindowTitle");
-  SetWindowText(title.empty() ? "Details" : title);
+  SetWindowText(GetLangText(i18n::Text::kDetailsTitle));
   OpenPage(DETAILS_PAGE_WIDTH, DETAILS_PAGE_HEIGHT, pagePath);
   return true;
 }

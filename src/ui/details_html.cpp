@@ -144,7 +144,8 @@ std::string SpeedPlotSvg(const std::string& id, const std::string& title,
 
 std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsTexts& texts) {
   std::string rows;
-  for (const bench::BenchTest& test : bench::BENCH_TESTS) {
+  for (std::size_t t = 0; t < bench::BENCH_TESTS.size(); ++t) {
+    const bench::BenchTest& test = bench::BENCH_TESTS[t];
     if (test.firstSlot < 0) continue;
     for (int way = 0; way < 2; ++way) {
       const int slot = test.firstSlot + way;
@@ -153,7 +154,7 @@ std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsText
       const bench::LatencySummary& l = r.latency;
       rows += "<tr data-result=\"" +
               HtmlEscape(bench::SCORE_NAMES[static_cast<std::size_t>(slot)]) +
-              "\"><th scope=\"row\">" + HtmlEscape(test.title) + " " +
+              "\"><th scope=\"row\">" + HtmlEscape(texts.tests[t]) + " " +
               HtmlEscape(way == 0 ? texts.read : texts.write) + "</th>" + LatencyCell(l.min) +
               LatencyCell(l.p50) + LatencyCell(l.p90) + LatencyCell(l.p99) + LatencyCell(l.p999) +
               LatencyCell(l.max) + "<td>" + DecimalText(l.mean / 1000.0, 1) + "</td></tr>";
@@ -162,18 +163,20 @@ std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsText
   if (rows.empty()) return {};
   return "<table id=\"Latency\"><caption>" + HtmlEscape(texts.latency) +
          "</caption><thead><tr><th scope=\"col\">" + HtmlEscape(texts.result) +
-         "</th><th scope=\"col\">min</th><th scope=\"col\">p50</th><th scope=\"col\">p90</th>"
-         "<th scope=\"col\">p99</th><th scope=\"col\">p99.9</th><th scope=\"col\">max</th>"
-         "<th scope=\"col\">" +
+         "</th><th scope=\"col\">" + HtmlEscape(texts.min) +
+         "</th><th scope=\"col\">p50</th><th scope=\"col\">p90</th>"
+         "<th scope=\"col\">p99</th><th scope=\"col\">p99.9</th><th scope=\"col\">" +
+         HtmlEscape(texts.max) + "</th><th scope=\"col\">" +
          HtmlEscape(texts.mean) + "</th></tr></thead><tbody>" + rows + "</tbody></table>";
 }
 
 std::string DetailsContentHtml(const bench::RunDetails& details, const DetailsTexts& texts) {
   std::string out;
-  for (const bench::BenchTest& test : bench::BENCH_TESTS) {
+  for (std::size_t t = 0; t < bench::BENCH_TESTS.size(); ++t) {
+    const bench::BenchTest& test = bench::BENCH_TESTS[t];
     if (test.firstSlot < 0) continue;
     const auto slot = static_cast<std::size_t>(test.firstSlot);
-    out += SpeedPlotSvg(std::string("Plot-") + test.word, test.title, details[slot].timeline,
+    out += SpeedPlotSvg(std::string("Plot-") + test.word, texts.tests[t], details[slot].timeline,
                         details[slot + 1].timeline, texts);
   }
   out += LatencyTableHtml(details, texts);

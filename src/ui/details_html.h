@@ -4,24 +4,34 @@
 // work: every text put in is escaped, every number written with a point
 // whatever the locale, so the page reads the same in every language.
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "bench/bench_tests.h"
 #include "bench/run_details.h"
+#include "i18n/program_texts.h"
 
 namespace vqx::ui {
 
 // The window's texts, from the language file's section "Details".
 struct DetailsTexts {
-  std::string noRun = "No results yet: the details of a run show here when it has finished.";
-  std::string timeAxis = "Time (s)";
-  std::string speedAxis = "MB/s";
-  std::string read = "Read";
-  std::string write = "Write";
-  std::string warmUp = "warm-up (dashed)";
-  std::string latency = "Completion times of the 4 KB requests, best pass (µs)";
-  std::string result = "Result";
-  std::string mean = "mean";
+  std::string noRun = i18n::English(i18n::Text::kNoRun);
+  std::string timeAxis = i18n::English(i18n::Text::kTimeAxis);
+  std::string speedAxis = i18n::English(i18n::Text::kSpeedAxis);
+  std::string read = i18n::English(i18n::Text::kRead);
+  std::string write = i18n::English(i18n::Text::kWrite);
+  std::string warmUp = i18n::English(i18n::Text::kWarmUp);
+  std::string latency = i18n::English(i18n::Text::kLatency);
+  std::string result = i18n::English(i18n::Text::kResult);
+  std::string min = i18n::English(i18n::Text::kMin);
+  std::string max = i18n::English(i18n::Text::kMax);
+  std::string mean = i18n::English(i18n::Text::kMean);
+  // The tests' names, in the order of bench::BENCH_TESTS ("" for All, which has no plot).
+  static_assert(bench::BENCH_TESTS.size() == 5, "a name for each test below");
+  std::array<std::string, bench::BENCH_TESTS.size()> tests = {
+      "", i18n::English(i18n::Text::kTestSequential), i18n::English(i18n::Text::kTestRandom512KB),
+      i18n::English(i18n::Text::kTestRandom4KB), i18n::English(i18n::Text::kTestRandom4KB32QD)};
 };
 
 // `value` with `places` decimals and a point ("12.5", "-3.0").

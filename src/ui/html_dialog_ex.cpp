@@ -244,6 +244,10 @@ void CDHtmlDialogEx::SetElementTitle(const std::string& id, const std::string& t
   if (window_) window_->SetElementProperty(id, ElementProperty::kTitle, text);
 }
 
+void CDHtmlDialogEx::SetElementPlaceholder(const std::string& id, const std::string& text) {
+  if (window_) window_->SetElementProperty(id, ElementProperty::kPlaceholder, text);
+}
+
 void CDHtmlDialogEx::SetSelectDisabled(const std::string& id, int16_t disabled) {
   if (window_) window_->SetSelectDisabled(id, disabled != 0);
 }

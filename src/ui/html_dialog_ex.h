@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/program_texts.h"
 #include "platform/html_window.h"
 #include "platform/menu_model.h"
 
@@ -168,6 +169,8 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   // other ids do nothing.
   void SetElementProperty(const std::string& id, int32_t dispid, const std::string& text);
   void SetElementTitle(const std::string& id, const std::string& text);
+  // The hint an empty input shows.
+  void SetElementPlaceholder(const std::string& id, const std::string& text);
   // `disabled`: -1 true, 0 false (any nonzero value disables).
   void SetSelectDisabled(const std::string& id, int16_t disabled);
   void SetElementOuterHtml(const std::string& id, const std::string& html);
@@ -237,6 +240,8 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   // Operations of other parts of the program, defined in their own files:
   // the language text lookup and the page zoom.
   std::string GetLangText(const std::string& section, const std::string& key) const;
+  // A text of i18n::PROGRAM_TEXTS: as above, with the program's English last.
+  std::string GetLangText(i18n::Text text) const;
   int ApplyZoom(int32_t newZoomType);
 
  protected:

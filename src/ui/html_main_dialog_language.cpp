@@ -4,6 +4,7 @@
 #include "i18n/language_choice.h"
 #include "i18n/language_files.h"
 #include "i18n/language_texts.h"
+#include "i18n/program_texts.h"
 #include "platform/ini_file.h"
 #include "platform/locale_id.h"
 #include "sysinfo/settings.h"
@@ -17,6 +18,10 @@ inline constexpr const char* MISSING_LANGUAGE_FILES = "Fatal Error. Missing Lang
 // The current language's text, else the English file's, else empty.
 std::string CDHtmlDialogEx::GetLangText(const std::string& section, const std::string& key) const {
   return i18n::LanguageText(currentLangPath, defaultLangPath, section, key);
+}
+
+std::string CDHtmlDialogEx::GetLangText(i18n::Text text) const {
+  return i18n::ProgramTextOf(currentLangPath, defaultLangPath, text);
 }
 
 void CDHtmlMainDialog::ChooseLanguageAtStart() {

@@ -42,6 +42,10 @@ void CQuarrimDlg::OnIoModeDirect() {
   ChooseIoMode(*this, bench::IO_MODE_DIRECT);
 }
 
+void CQuarrimDlg::UpdateIoModeMenuCheck() {
+  MarkIoMode(*this, ioMode.load());
+}
+
 void CQuarrimDlg::LoadIoMode() {
   // Any value but 1 (a hand-edited file) is the default.
   const bench::IoMode stored = sysinfo::ReadSettingInt(settingsPath, sysinfo::KEY_IO_MODE, 0);

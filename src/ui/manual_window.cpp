@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/locale_id.h"
-#include "sysinfo/product.h"
 #include "ui/run_services.h"
 
 namespace vqx::ui {
@@ -18,11 +17,6 @@ constexpr uint32_t MANUAL_HTML_RESOURCE_ID = 105;
 CManualDlg* openManual = nullptr;
 
 enum Outcome : int { kRunning, kOpened, kFailed };
-
-std::string WithoutMnemonics(std::string text) {
-  std::erase(text, '&');
-  return text;
-}
 
 void Watch(CDHtmlDialogEx& owner, const std::string& path,
            const std::shared_ptr<std::atomic<int>>& outcome, uint32_t waitedMs) {
@@ -86,9 +80,7 @@ void CManualDlg::Show(CDHtmlDialogEx& owner, const std::string& path) {
 
 bool CManualDlg::OnInitDialog() {
   CDHtmlDialogEx::OnInitDialog();
-  const std::string help = WithoutMnemonics(GetLangText("Menu", "HELP"));
-  SetWindowText(help.empty() ? std::string(sysinfo::PRODUCT_NAME)
-                             : std::string(sysinfo::PRODUCT_NAME) + " - " + help);
+  SetWindowText(GetLangText(i18n::Text::kManualTitle));
   if (platform::HtmlWindow* native = Window()) native->SetPageScrolls(true);
   OpenPage(MANUAL_PAGE_WIDTH, MANUAL_PAGE_HEIGHT, path_);
   return true;

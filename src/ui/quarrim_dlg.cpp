@@ -180,8 +180,9 @@ DHtmlEventMap CQuarrimDlg::GetDHtmlEventMap() {
 void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string& testMode) {
   // Outside a run the title names the I/O mode beside the test data mode.
   const std::string mode =
-      status.empty() ? bench::JoinModeTexts(testMode, bench::IoModeTitleText(ioMode.load()))
-                     : testMode;
+      status.empty()
+          ? bench::JoinModeTexts(testMode, bench::IsDirect(ioMode.load()) ? titleDirectMode : "")
+          : testMode;
   std::string title;
   if (!mode.empty()) {
     title = std::string(PRODUCT_NAME) + " " + PRODUCT_VERSION + " " + mode;

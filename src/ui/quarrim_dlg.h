@@ -17,6 +17,7 @@
 #include "ui/html_main_dialog.h"
 #include "ui/quarrim_dlg_bench_window.h"
 #include "ui/quarrim_dlg_menu.h"
+#include "ui/score_format.h"
 
 namespace vqx::ui {
 
@@ -50,6 +51,10 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // Large-block results whose tooltip names a drive share, so that a later
   // refresh without one clears it.
   std::array<bool, bench::SCORE_COUNT> shareTooltipShown{};
+  // The language's words for the scores' drive share and for direct I/O in
+  // the title; English until a language is applied.
+  ShareTexts shareTexts;
+  std::string titleDirectMode = i18n::English(i18n::Text::kDirectMode);
 
   // The worker's view of this window.
   bench::BenchWindow& BenchWindowOf() { return benchWindow_; }
@@ -79,6 +84,8 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
 
   // --- Score display ---
   void RefreshScores();
+  // The scores' tooltips alone (IOPS, drive share), as RefreshScores sets them.
+  void RefreshScoreTooltips();
   void ShowScore(const std::string& id, double score);
 
   // --- Drive selector ---
@@ -97,6 +104,8 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   void OnIoModeDirect();
   // Reads "IoMode" and marks its item; at initialisation.
   void LoadIoMode();
+  // Marks the item of the current mode again (a change of its text clears it).
+  void UpdateIoModeMenuCheck();
 
   // --- Result report ---
   void OnCopy();
@@ -121,6 +130,9 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // --- Languages ---
   void ApplyLanguage(std::string name);
   void UpdateZoomMenuCheck();
+  // The main page's own words in the current language: the score columns'
+  // heads, the comment's hint and the drive share in the scores' tooltips.
+  void ApplyPageTexts();
   // A command in the language range (LANGUAGE_COMMAND_BASE + index).
   void OnLanguageCommand(uint32_t command);
 

@@ -4,6 +4,7 @@
 #include "i18n/language_texts.h"
 #include "sysinfo/settings.h"
 #include "sysinfo/version.h"
+#include "ui/drive_select_html.h"
 #include "ui/quarrim_dlg.h"
 
 namespace vqx::ui {
@@ -16,6 +17,8 @@ constexpr int ZOOM_BROWSER_VERSION = 800;
 
 void CQuarrimDlg::ApplyLanguage(std::string name) {
   currentLangPath = i18n::LanguagePath(langFolder, name);
+  // Before the test data commands below put it into the title.
+  titleDirectMode = GetLangText(i18n::Text::kDirectMode);
 
   if (Menu* bar = GetMenu()) {
     bar->SetTextAt(kFileMenuPos, GetLangText("Menu", "FILE"));
@@ -26,7 +29,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
 
     bar->SetTextByCommand(ID_FILE_EXIT, GetLangText("Menu", "FILE_EXIT"));
     bar->SetTextByCommand(ID_EDIT_COPY, GetLangText("Menu", "EDIT_COPY"));
-    bar->SetTextByCommand(ID_EDIT_DETAILS, GetLangText("Menu", "EDIT_DETAILS"));
+    bar->SetTextByCommand(ID_EDIT_DETAILS, GetLangText(i18n::Text::kEditDetails));
     bar->SetTextByCommand(ID_HELP, GetLangText("Menu", "HELP"));
     bar->SetTextByCommand(ID_HELP_ABOUT, GetLangText("Menu", "HELP_ABOUT"));
 
@@ -34,6 +37,8 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
       file->SetTextAt(0, GetLangText("Menu", "TEST_DATA"));
     }
     bar->SetTextByCommand(ID_TEST_MODE_DEFAULT, GetLangText("Menu", "DEFAULT_RANDOM"));
+    bar->SetTextByCommand(ID_IO_MODE_CACHED, GetLangText(i18n::Text::kIoCached));
+    bar->SetTextByCommand(ID_IO_MODE_DIRECT, GetLangText(i18n::Text::kIoDirect));
 
     if (Menu* theme = bar->SubMenuAt(kThemeMenuPos)) {
       const std::string zoom = GetLangText("Menu", "ZOOM");
@@ -49,6 +54,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
 
   // The text changes cleared the marks: set them anew.
   UpdateZoomMenuCheck();
+  UpdateIoModeMenuCheck();
   switch (testDataMode.load()) {
     case 2:
       OnTestModeAllFF();
@@ -72,8 +78,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
       i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_WRITE_ERROR));
   msgDiskReadError.Set(
       i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_READ_ERROR));
-  msgDirectIoError.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DIRECT_IO_ERROR));
+  bench::ApplyEngineTexts(*this, [this](i18n::Text text) { return GetLangText(text); });
 
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
@@ -81,11 +86,23 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   SetElementTitle("TestDrive", titleTestDrive);
   SetElementTitle("TestNumber", titleTestNumber);
   SetElementTitle("TestSize", titleTestSize);
+  ApplyPageTexts();
 
   // A settings file that cannot be written keeps the choice for this session.
   sysinfo::WriteSetting(settingsPath, sysinfo::KEY_LANGUAGE, name);
 
   SetClientSize(ZoomedLength(pageWidth, zoomFactor), ZoomedLength(pageHeight, zoomFactor), 1);
+}
+
+void CQuarrimDlg::ApplyPageTexts() {
+  const std::string unit =
+      " <span class=\"unit\">" + HtmlEscape(GetLangText(i18n::Text::kSpeedUnit)) + "</span>";
+  SetElementHtml("ReadHead", HtmlEscape(GetLangText(i18n::Text::kReadHead)) + unit);
+  SetElementHtml("WriteHead", HtmlEscape(GetLangText(i18n::Text::kWriteHead)) + unit);
+  SetElementPlaceholder("Comment", GetLangText(i18n::Text::kCommentHint));
+  shareTexts = {GetLangText(i18n::Text::kDriveShare), GetLangText(i18n::Text::kDriveShareUnknown),
+                GetLangText(i18n::Text::kMostlyFromMemory)};
+  RefreshScoreTooltips();
 }
 
 void CQuarrimDlg::OnLanguageCommand(uint32_t command) {

@@ -24,9 +24,13 @@ void CQuarrimDlg::RefreshScores() {
       SetElementProperty(bench::SCORE_NAMES[i], kPropertyClassName, MEMORY_MARKED_CLASS);
     }
   }
+  RefreshScoreTooltips();
+}
+
+void CQuarrimDlg::RefreshScoreTooltips() {
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i].load()) : std::string();
-    const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i));
+    const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i), shareTexts);
     // The large-block results carry a tooltip only while a share is known.
     if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
       SetElementProperty(bench::SCORE_NAMES[i], kPropertyTitle, tooltip);

@@ -53,9 +53,16 @@ std::string IopsText(double score) {
   return Format("%8.1f IOPS", bench::Iops4KB(score));
 }
 
-std::string ScoreTooltip(const std::string& iopsText, const bench::DriveShare& share) {
-  std::string share_text = bench::DriveShareText(share);
-  if (bench::MostlyFromMemory(share)) share_text += " (served mostly from memory)";
+std::string ScoreTooltip(const std::string& iopsText, const bench::DriveShare& share,
+                         const ShareTexts& texts) {
+  const std::string percent = bench::SharePercentText(share);
+  std::string share_text;
+  if (percent == "unknown") {
+    share_text = texts.unknown;
+  } else if (!percent.empty()) {
+    share_text = i18n::FillIn(texts.known, {percent});
+  }
+  if (bench::MostlyFromMemory(share)) share_text = i18n::FillIn(texts.mostlyFromMemory, {share_text});
   if (share_text.empty()) return iopsText;
   return iopsText.empty() ? share_text : iopsText + "\n" + share_text;
 }

@@ -51,7 +51,7 @@ void CQuarrimDlg::OnEndSession() {
   bench::CutRunShort(*this);
   StartTimer(SESSION_LEAVE_TIMER_ID, SESSION_LEAVE_GRACE_MS, [this] {
     if (worker.load() == nullptr) return;
-    const std::string text = bench::LeftBehindText();
+    const std::string text = bench::LeftBehindText(*this);
     if (!text.empty()) {
       std::fprintf(stderr, "vqx: %s\n", text.c_str());
       MessageBoxOk(text, CurrentApplicationPaths().appTitle);

@@ -45,25 +45,24 @@ TEST(DriveShare, TheSmallerOfTheProcessAndTheDriveCountIsWhatTheDriveDid) {
 
 TEST(DriveShare, PassesAddUpAndOneUnknownPassMakesTheWholeUnknown) {
   DriveShare share;
-  EXPECT_EQ(DriveShareText(share), "");  // nothing measured yet
+  EXPECT_EQ(SharePercentText(share), "");  // nothing measured yet
   AddPass(share, 1000, 970);
   AddPass(share, 1000, 978);
   EXPECT_EQ(share.bytesMoved, 2000u);
   EXPECT_EQ(share.deviceBytes, 1948u);
-  EXPECT_EQ(DriveShareText(share), "Drive share: 97.4 %");
+  EXPECT_EQ(SharePercentText(share), "97.4");
   EXPECT_FALSE(MostlyFromMemory(share));
 
   AddPass(share, 1000, std::nullopt);
   AddPass(share, 1000, 1000);
   EXPECT_EQ(SharePercent(share), std::nullopt);
-  EXPECT_EQ(DriveShareText(share), "Drive share: unknown");
   EXPECT_EQ(SharePercentText(share), "unknown");
   EXPECT_FALSE(MostlyFromMemory(share));  // unknown is never "from memory"
 }
 
 TEST(DriveShare, ReadAheadBeyondTheBytesMovedStaysAtAHundredAndMemoryIsMarked) {
-  EXPECT_EQ(DriveShareText({4096, 131072}), "Drive share: 100.0 %");
-  EXPECT_EQ(DriveShareText({1u << 30, 0}), "Drive share: 0.0 %");
+  EXPECT_EQ(SharePercentText({4096, 131072}), "100.0");
+  EXPECT_EQ(SharePercentText({1u << 30, 0}), "0.0");
   EXPECT_TRUE(MostlyFromMemory({1u << 30, 0}));
   EXPECT_TRUE(MostlyFromMemory({1000, 499}));
   EXPECT_FALSE(MostlyFromMemory({1000, 500}));

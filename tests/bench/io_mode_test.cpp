@@ -153,8 +153,8 @@ TEST_F(IoModeTest, EachScoredPassCountsTowardsItsResultsShareAndTheWarmUpDoesNot
 TEST_F(IoModeTest, AFolderWithoutABlockDeviceGivesUnknownSharesNeverZero) {
   counters.blockDevice = false;
   BenchWorkerRandom4KB(&context);
-  EXPECT_EQ(DriveShareText(context.driveShare.Get(4)), "Drive share: unknown");
-  EXPECT_EQ(DriveShareText(context.driveShare.Get(5)), "Drive share: unknown");
+  EXPECT_EQ(SharePercentText(context.driveShare.Get(4)), "unknown");
+  EXPECT_EQ(SharePercentText(context.driveShare.Get(5)), "unknown");
   EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 0u);  // not run: nothing to say
 }
 
@@ -168,9 +168,8 @@ TEST_F(IoModeTest, ARunForgetsTheSharesOfTheResultsItMeasuresAnew) {
 }
 
 TEST(IoModeTexts, TitleReportAndCommandLineWords) {
-  EXPECT_EQ(IoModeTitleText(IO_MODE_DIRECT), "<Direct>");
-  EXPECT_EQ(IoModeTitleText(IO_MODE_CACHED), "");
-  EXPECT_EQ(IoModeTitleText(7), "");  // a hand-edited value acts as cached
+  EXPECT_TRUE(IsDirect(IO_MODE_DIRECT));
+  EXPECT_FALSE(IsDirect(7));  // a hand-edited value acts as cached
   EXPECT_EQ(IoModeReportText(IO_MODE_DIRECT), " <Direct I/O>");
   EXPECT_EQ(IoModeReportText(IO_MODE_CACHED), "");
   EXPECT_STREQ(IoModeWord(IO_MODE_DIRECT), "direct");

@@ -353,6 +353,26 @@ TEST_F(PrepareTest, AReplacedTestFileIsNeitherUsedNorRemoved) {
   ExpectRunEnded();
 }
 
+// The window's language reaches the engine's own texts, the test folder's
+// reasons included, with the path put where the translation has it.
+TEST_F(PrepareTest, TheEnginesTextsComeInTheLanguageWithThePathFilledIn) {
+  context.msgFileNotRemoved.Set("Testdatei nicht entfernt.");
+  context.msgReplacedByOther.Set("Ersetzt");
+  context.msgLeftoverRemoved.Set("%1: alter Testordner entfernt");
+  files.folders.insert("/mnt/c/VeskQuarrim0000AAAA");
+  files.files["/mnt/c/VeskQuarrim0000AAAA/VeskQuarrim0000AAAA.tmp"] = FakeNode{MiB, {}, false};
+  const std::string file = "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp";
+  FireAfterTransfers({10});
+  onPassTransfer = [&](int pass, int transfers) {
+    if (pass == 0 && transfers == 100) files.files[file] = FakeNode{100 * MiB, {}, false, 999};
+  };
+  RunPrepared([this] { SequentialTest(context); });
+  EXPECT_EQ(window.notices,
+            std::vector<std::string>{"/mnt/c/VeskQuarrim0000AAAA: alter Testordner entfernt"});
+  ASSERT_EQ(window.boxTexts.size(), 2u);
+  EXPECT_EQ(window.boxTexts[1], "Testdatei nicht entfernt.\nErsetzt: " + file);
+}
+
 // What a clean-up cannot remove is named, so the user can remove it.
 TEST_F(PrepareTest, ACleanUpThatCannotRemoveSaysWhichPathIsLeft) {
   struct Case {

@@ -143,7 +143,7 @@ TEST_F(WorkerEntryTest, LeftBehindNamesTheRunsFileUntilItIsRemoved) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u) << seen.front();
   EXPECT_EQ(seen.front().substr(seen.front().size() - 4), ".tmp");
-  EXPECT_EQ(LeftBehindText(), "");
+  EXPECT_EQ(LeftBehindText(context), "");
   EXPECT_EQ(LeftBehindPath(), "");
 }
 

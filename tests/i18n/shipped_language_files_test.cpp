@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "i18n/program_texts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,13 +31,14 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Every section and key that the program reads from a language file; a file
-// holds each of them once, and nothing else.
 struct LangKey {
   std::string_view section;
   std::string_view key;
 };
-constexpr LangKey kKeysTheProgramReads[] = {
+
+// The keys of the program's first language files, which it reads as they are
+// (a text missing from both files stays empty).
+constexpr LangKey kFirstKeys[] = {
     {"Language", "LANGUAGE"},
     {"Language", "LOCALE_ID"},
     {"Menu", "FILE"},
@@ -44,7 +48,6 @@ constexpr LangKey kKeysTheProgramReads[] = {
     {"Menu", "LANGUAGE"},
     {"Menu", "FILE_EXIT"},
     {"Menu", "EDIT_COPY"},
-    {"Menu", "EDIT_DETAILS"},
     {"Menu", "HELP_ABOUT"},
     {"Menu", "TEST_DATA"},
     {"Menu", "DEFAULT_RANDOM"},
@@ -55,22 +58,25 @@ constexpr LangKey kKeysTheProgramReads[] = {
     {"Message", "DISK_CREATE_FILE_ERROR"},
     {"Message", "DISK_WRITE_ERROR"},
     {"Message", "DISK_READ_ERROR"},
-    {"Message", "DIRECT_IO_ERROR"},
     {"Title", "TEST_DRIVE"},
     {"Title", "TEST_SIZE"},
     {"Title", "TEST_NUMBER"},
     {"ABOUT", "WindowTitle"},
-    {"Details", "WindowTitle"},
-    {"Details", "NO_RUN"},
-    {"Details", "TIME_AXIS"},
-    {"Details", "SPEED_AXIS"},
-    {"Details", "READ"},
-    {"Details", "WRITE"},
-    {"Details", "WARM_UP"},
-    {"Details", "LATENCY"},
-    {"Details", "RESULT"},
-    {"Details", "MEAN"},
 };
+
+// Every section and key that the program reads from a language file: those
+// above and the program's table of its later texts. A file holds each of them
+// once, and nothing else.
+const std::vector<LangKey>& KeysTheProgramReads() {
+  static const std::vector<LangKey> keys = [] {
+    std::vector<LangKey> all(std::begin(kFirstKeys), std::end(kFirstKeys));
+    for (const vqx::i18n::ProgramText& text : vqx::i18n::PROGRAM_TEXTS) {
+      all.push_back({text.section, text.key});
+    }
+    return all;
+  }();
+  return keys;
+}
 
 // Menu captions that share one menu, so their mnemonics must differ. The
 // Language popup always carries the mnemonic L, whatever its text.
@@ -81,7 +87,7 @@ struct MenuGroup {
 };
 const MenuGroup kMenuGroups[] = {
     {"the menu bar", {"FILE", "EDIT", "THEME", "HELP"}, U"l"},
-    {"the File menu", {"TEST_DATA", "FILE_EXIT"}, U""},
+    {"the File menu", {"TEST_DATA", "IO_CACHED", "IO_DIRECT", "FILE_EXIT"}, U""},
     {"the Help menu", {"HELP", "HELP_ABOUT"}, U""},
     {"the Edit menu", {"EDIT_COPY", "EDIT_DETAILS"}, U""},
 };
@@ -243,7 +249,7 @@ void CheckKeys(const LangFile& file, std::vector<std::string>& problems) {
     const std::string where = "line " + std::to_string(entry.line) + ": ";
     if (!seen.insert(Lower(name)).second) problems.push_back(where + name + " given twice");
     const bool read = std::any_of(
-        std::begin(kKeysTheProgramReads), std::end(kKeysTheProgramReads), [&](const LangKey& k) {
+        KeysTheProgramReads().begin(), KeysTheProgramReads().end(), [&](const LangKey& k) {
           return Lower(k.section) == Lower(entry.section) && Lower(k.key) == Lower(entry.key);
         });
     if (!read) problems.push_back(where + name + " is no key the program reads");
@@ -254,9 +260,35 @@ void CheckKeys(const LangFile& file, std::vector<std::string>& problems) {
                          " characters; the program reads only " + std::to_string(kMaxValueChars));
     }
   }
-  for (const LangKey& k : kKeysTheProgramReads) {
+  for (const LangKey& k : KeysTheProgramReads()) {
     if (file.Find(k.section, k.key) == nullptr)
       problems.push_back("missing " + Name(k.section, k.key));
+  }
+}
+
+// The %1 ... %9 of a text, each once, in order of their numbers.
+std::string Placeholders(std::string_view text) {
+  std::set<char> digits;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') digits.insert(text[i + 1]);
+  }
+  std::string out;
+  for (const char digit : digits) out += std::string(out.empty() ? "" : " ") + "%" + digit;
+  return out;
+}
+
+// What the program fills in must have its place in every translation: a
+// missing %1 would drop the path from a message.
+void CheckPlaceholders(const LangFile& file, std::vector<std::string>& problems) {
+  for (const vqx::i18n::ProgramText& text : vqx::i18n::PROGRAM_TEXTS) {
+    const Entry* entry = file.Find(text.section, text.key);
+    if (entry == nullptr) continue;
+    const std::string wanted = Placeholders(text.english);
+    const std::string found = Placeholders(entry->value);
+    if (found != wanted) {
+      problems.push_back(Name(text.section, text.key) + " holds \"" + found + "\" where \"" +
+                         wanted + "\" belong");
+    }
   }
 }
 
@@ -368,6 +400,7 @@ std::vector<std::string> Problems(std::string_view bytes) {
   std::vector<std::string> problems = file.problems;
   if (!problems.empty()) return problems;
   CheckKeys(file, problems);
+  CheckPlaceholders(file, problems);
   CheckLocaleIds(file, problems);
   CheckMnemonics(file, problems);
   return problems;
@@ -434,6 +467,38 @@ TEST(ShippedLanguageFiles, EveryTranslationShipsUnderItsStem) {
   }
 }
 
+// The window reads a text by section and key only for the first keys; every
+// other text goes through a Text of i18n::PROGRAM_TEXTS, so that no key can be
+// read that the files above are not held to.
+TEST(ShippedLanguageFiles, TheWindowLooksUpNoKeyOutsideTheTables) {
+  const std::regex call(R"re(GetLangText\(([^()]*)\))re");
+  const std::regex pair(R"re(\s*"([^"]*)"\s*,\s*"([^"]*)"\s*)re");
+  std::vector<std::string> problems;
+  const fs::path source = fs::path(VQX_SOURCE_DIR) / "src";
+  for (const auto& file : fs::recursive_directory_iterator(source)) {
+    const std::string extension = file.path().extension().string();
+    if (!file.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+    const std::string text = ReadBytes(file.path().string());
+    const std::string where = fs::relative(file.path(), source).string() + ": GetLangText(";
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+         it != std::sregex_iterator(); ++it) {
+      const std::string args = (*it)[1];
+      if (args.rfind("const ", 0) == 0 || args.rfind("i18n::Text ", 0) == 0) continue;  // its own
+      std::smatch named;
+      if (std::regex_match(args, named, pair)) {
+        const bool first = std::any_of(std::begin(kFirstKeys), std::end(kFirstKeys),
+                                       [&](const LangKey& k) {
+                                         return k.section == named[1].str() && k.key == named[2].str();
+                                       });
+        if (!first) problems.push_back(where + args + "): not a first key; add a Text");
+      } else if (args.find(',') != std::string::npos) {
+        problems.push_back(where + args + "): a key of its own making; add a Text");
+      }
+    }
+  }
+  EXPECT_THAT(problems, IsEmpty());
+}
+
 // The checks themselves, on the English file with one fault put in.
 struct Fault {
   const char* what;
@@ -465,6 +530,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault{"a missing key", "TEST_SIZE=Size of the test file\n", "",
               "missing [Title] TEST_SIZE"},
+        Fault{"a missing text of the program's table", "IO_DIRECT=Direct &I/O\n", "",
+              "missing [Menu] IO_DIRECT"},
+        Fault{"an empty text of the program's table", "MIN=min", "MIN=", "[Details] MIN is empty"},
+        Fault{"a lost placeholder", "multiples of %1 bytes: %2", "multiples of %1 bytes",
+              "[Message] DIRECT_IO_ALIGNMENT holds \"%1\" where \"%1 %2\" belong"},
+        Fault{"a placeholder the program does not fill", "Invalid test size.",
+              "Invalid test size %1.", "TEST_SIZE_INVALID holds \"%1\" where \"\" belong"},
         Fault{"a misspelt key", "HELP_ABOUT=", "HELP_ABUOT=", "[Menu] HELP_ABUOT is no key"},
         Fault{"a key in the wrong section", "[Title]\n", "[Titles]\n", "[Titles] TEST_DRIVE"},
         Fault{"an empty value", "EDIT=&Edit", "EDIT=", "[Menu] EDIT is empty"},

@@ -51,7 +51,7 @@ struct FakeElement {
 
 // One element write as the window received it. `op` names the property:
 // "innerHTML", "outerHTML", "innerText", "className", "title", "value",
-// "selectedIndex", "disabled" ("true"/"false"), "style:<css property>",
+// "selectedIndex", "placeholder", "disabled" ("true"/"false"), "style:<css property>",
 // "styleSheetHref" (id empty).
 struct ElementOp {
   std::string id;

@@ -87,7 +87,7 @@ TEST_F(ManualWindowTest, WithoutAnOpenerTheManualOpensInAWindowOfItsOwn) {
   EXPECT_TRUE(manual.pageScrolls);
   ASSERT_EQ(manual.navigations.size(), 1u);
   EXPECT_EQ(manual.navigations[0], "file://" + Manual());
-  EXPECT_EQ(manual.title, "VeskQuarrimX");
+  EXPECT_EQ(manual.title, "VeskQuarrimX - Help");  // the test's language files lack it
   manual.CompleteDocument();
   EXPECT_TRUE(manual.visible);
   EXPECT_EQ(manual.ClientSize(), (platform::Size{MANUAL_PAGE_WIDTH, MANUAL_PAGE_HEIGHT}));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "language_window_fixture.h"
+#include "ui/details_dlg.h"
 
 namespace vqx::ui {
 namespace {
@@ -58,6 +61,57 @@ TEST_F(ApplyLanguageTest, PuttingALanguageIntoMenusMessagesAndTooltips) {
             "e");
   EXPECT_EQ(w.Element("TestNumber")->title, "Passes");
   EXPECT_EQ(StoredLanguage(), "German");
+}
+
+// The texts of the program's later parts: the chosen file's where it has
+// them, the program's English where neither file has (the test's English file
+// has none of them), and a change of language reaches them at once.
+TEST_F(ApplyLanguageTest, LaterTextsFollowTheLanguageWithTheProgramsEnglishBehind) {
+  Lang("German", std::string(GERMAN) +
+                     "[Menu]\nIO_CACHED=E/A \xC3\xBC" "ber den &Cache\nIO_DIRECT=&Direkte E/A\n"
+                     "[Message]\nLEFTOVER_REMOVED=Alter Testordner entfernt: %1\n"
+                     "[Title]\nDRIVE_SHARE=Anteil des Laufwerks: %1 %\n"
+                     "MOSTLY_FROM_MEMORY=%1 (aus dem Speicher)\n"
+                     "[Main]\nREAD=Lesen\nCOMMENT=Kommentar\nDIRECT_MODE=<Direkte E/A>\n"
+                     "[Details]\nTEST_SEQ=Sequenziell 1 MiB\n");
+  Setting("[Setting]\nLanguage=German\nIoMode=1\n");
+  CQuarrimDlg dlg;
+  ASSERT_TRUE(dlg.InitModal());
+  test::FakeHtmlWindow& w = *factory.Last();
+  LayOutMainPage(w);
+  w.AddElement("ReadHead");
+  w.AddElement("WriteHead");
+  w.CompleteDocument();
+
+  EXPECT_EQ(CommandText(w, ID_IO_MODE_CACHED), "E/A \xC3\xBC" "ber den &Cache");
+  EXPECT_EQ(CommandText(w, ID_IO_MODE_DIRECT), "&Direkte E/A");
+  EXPECT_TRUE(Checked(w, ID_IO_MODE_DIRECT));  // the new text did not take the mark
+  EXPECT_EQ(CommandText(w, ID_EDIT_DETAILS), "&Details");
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direkte E/A>");
+  EXPECT_EQ(w.Element("ReadHead")->innerHtml, "Lesen <span class=\"unit\">MB/s</span>");
+  EXPECT_EQ(w.Element("WriteHead")->innerHtml, "Write <span class=\"unit\">MB/s</span>");
+  EXPECT_NE(std::find(w.ops.begin(), w.ops.end(),
+                      test::ElementOp{"Comment", "placeholder", "Kommentar", true}),
+            w.ops.end());
+  EXPECT_EQ(dlg.msgLeftoverRemoved.Get(), "Alter Testordner entfernt: %1");
+  EXPECT_EQ(dlg.msgFileNotRemoved.Get(), "The test file could not be removed.");
+  EXPECT_EQ(dlg.msgDirectIoError.Get(), "This drive does not support direct I/O.");
+  const DetailsTexts details = LoadDetailsTexts(dlg);
+  EXPECT_EQ(details.tests[1], "Sequenziell 1 MiB");
+  EXPECT_EQ(details.tests[4], "Random 4KB QD32");
+
+  dlg.score[6].store(3000.0);
+  dlg.driveShare.Set(6, {1000, 12});
+  dlg.RefreshScores();
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->title,
+            "732421.9 IOPS\nAnteil des Laufwerks: 1.2 % (aus dem Speicher)");
+
+  w.ChooseMenuCommand(LANGUAGE_COMMAND_BASE);  // English
+  EXPECT_EQ(w.Element("RandomRead4KB32QD")->title,
+            "732421.9 IOPS\nDrive share: 1.2 % (served mostly from memory)");
+  EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
+  EXPECT_EQ(CommandText(w, ID_IO_MODE_DIRECT), "Direct &I/O");
+  EXPECT_EQ(dlg.msgLeftoverRemoved.Get(), "Removed a test folder left by an earlier run: %1");
 }
 
 TEST_F(ApplyLanguageTest, TheLanguagePopupAlwaysCarriesTheEnglishWord) {

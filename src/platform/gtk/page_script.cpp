@@ -169,6 +169,7 @@ static const char kBridgeBody[] = R"js(
           case 'innerText': el.innerText = w.value; break;
           case 'className': el.className = w.value; break;
           case 'title': el.title = w.value; break;
+          case 'placeholder': el.placeholder = w.value; break;
           case 'value': if (typeof el.value === 'string') el.value = w.value; break;
           case 'selectedIndex':
             if (el instanceof HTMLSelectElement) el.selectedIndex = Number(w.value);
