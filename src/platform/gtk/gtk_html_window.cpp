@@ -13,6 +13,8 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_menu_bar.h"
 #include "platform/gtk/message_boxes.h"
+#include "platform/gtk/seatless_display.h"
+#include "platform/gtk/window_placement.h"
 
 namespace vqx::platform::gtk {
 
@@ -614,6 +616,11 @@ bool GtkHtmlWindow::IsVisible() const {
 
 void GtkHtmlWindow::Center() {
   if (!window_) return;
+  // Under Wayland the compositor places every window and GTK cannot move one.
+  // A window with an owner is transient for it (set when it was made), which
+  // is how it asks to go over its owner there; asking GTK to centre would only
+  // make it look for a pointer that a compositor without a seat lacks.
+  if (!CanPlaceWindows(gtk_widget_get_display(window_))) return;
   const bool overOwner = owner_ && owner_->window_ && gtk_widget_get_visible(owner_->window_);
   gtk_window_set_position(GTK_WINDOW(window_),
                           overOwner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
@@ -655,19 +662,25 @@ int GtkHtmlWindow::MenuBarLineHeight() const {
 }
 
 void GtkHtmlWindow::ResizeWindow(Size windowSize) {
-  if (!window_) return;
-  // A dialog frame: the window keeps exactly this size; the view gets what the
-  // menu bar leaves.
+  if (!window_ || !view_) return;
+  // A dialog frame: the view asks for exactly the client area and the window
+  // may grow no larger than menu bar and view. GTK adds what it draws around
+  // them itself: nothing under X11, where the window manager frames the
+  // window, but under Wayland a title bar and shadows of its own. Geometry
+  // hints that fixed the size bound that whole surface, so on weston a
+  // 400 x 346 request left a 348 x 257 window and a 348 x 231 view.
   const int scale = ScaleFactor();
   const Size size{std::max(1, (windowSize.width + scale - 1) / scale),
                   std::max(1, (windowSize.height + scale - 1) / scale)};
   requestedClient_ = {size.width, std::max(1, size.height - MenuBarHeight())};
   resizePending_ = true;
+  gtk_widget_set_size_request(view_, requestedClient_.width, requestedClient_.height);
+  // Only a largest size: GTK takes the smallest from what the window holds,
+  // decorations included, and keeps the largest no smaller than that.
   GdkGeometry geometry{};
-  geometry.min_width = geometry.max_width = size.width;
-  geometry.min_height = geometry.max_height = size.height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry,
-                                GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  geometry.max_width = size.width;
+  geometry.max_height = size.height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MAX_SIZE);
   gtk_window_resize(GTK_WINDOW(window_), size.width, size.height);
 }
 
@@ -814,6 +827,7 @@ std::unique_ptr<HtmlWindow> GtkHtmlWindowFactory::Create(HtmlWindowEvents& event
 }
 
 bool InitGtk(int* argc, char*** argv) {
+  IgnoreSeatlessDisplayAssertions();  // GTK fails them while it opens such a display
   return gtk_init_check(argc, argv) != FALSE;
 }
 
