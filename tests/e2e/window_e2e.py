@@ -7,13 +7,22 @@ whose test folder is a fresh temporary folder, runs and stops benchmarks from
 the page's buttons, switches the test data mode from the File menu, asks for
 Help (a fake xdg-open records what it was asked to open) and closes the
 program with File, Exit.
+
+Under Wayland (VQX_E2E_WINDOWING=wayland, see session.sh) the headless
+compositor has no seat: no pointer and no keyboard. The helpers then act
+through the accessibility tree alone (an element's action, a window's own
+close button), place things by the compositor's scene graph and take pictures
+with its screenshooter. Every script's vqx writes its stderr to a file that
+script_main reads at the end: a GTK or GLib warning or critical fails the test.
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -21,6 +30,7 @@ from gi.repository import GLib
 
 IDLE_TITLE = "VeskQuarrimX 3.0"
 PASS_MS = "400"
+WAYLAND = os.environ.get("VQX_E2E_WINDOWING", "x11") == "wayland"
 
 
 class Failure(Exception):
@@ -139,7 +149,9 @@ class Window:
         return None
 
     def menu_command(self, *path):
-        """Opens each menu on the path and activates its last entry, as clicks would."""
+        """Opens each menu on the path and activates its last entry, as clicks
+        would. Under Wayland no menu can open without a pointer: the last
+        entry's own action chooses it, its menus closed."""
         frame = self.frame()
         bar = _find(frame, lambda a: a.getRoleName() == "menu bar")
         if bar is None:
@@ -149,9 +161,11 @@ class Window:
             entry = self.wait_for(f"menu entry {text!r}", lambda: _find_child(node, text), timeout=5)
             if not entry.getState().contains(pyatspi.STATE_ENABLED):
                 raise Failure(f"menu entry {' > '.join(path[:depth + 1])} is greyed")
-            click(entry, text)
+            last = depth == len(path) - 1
+            if last or not WAYLAND:
+                click(entry, text)
             node = entry
-            if depth < len(path) - 1:
+            if not last and not WAYLAND:
                 # The popup is open once its entries are showing.
                 self.wait_for(f"the {text!r} menu to open",
                               lambda: any(c is not None and c.getState().contains(pyatspi.STATE_SHOWING)
@@ -184,7 +198,11 @@ class Window:
 
 
 def click(accessible, what):
-    """A left mouse click in the middle of the element, as a person would click."""
+    """A left mouse click in the middle of the element, as a person would click;
+    under Wayland, without a pointer, the element's own action (press, click)."""
+    if WAYLAND:
+        do_action(accessible, what)
+        return
     # A menu entry that has just been shown may not have its place yet.
     end = time.time() + 3
     while True:
@@ -196,6 +214,55 @@ def click(accessible, what):
         raise Failure(f"{what} has no place on the screen")
     subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                     "click", "1"], check=True)
+
+
+def do_action(accessible, what):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        raise Failure(f"{what} has no action to do")
+    if action.nActions < 1 or not action.doAction(0):
+        raise Failure(f"{what} did not take its action")
+
+
+def key(name):
+    """A key press under X11 (xdotool); a Wayland test has no keyboard."""
+    if WAYLAND:
+        raise Failure(f"no key {name} under Wayland: the compositor has no keyboard")
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+
+
+def close_window(frame, what, focus=False):
+    """Closes a window as a person would: Esc under X11 (after a click into
+    the window when `focus`: the key goes to the window that has the focus);
+    under Wayland, the close button of the title bar GTK draws itself."""
+    if not WAYLAND:
+        if focus:
+            click(frame, what)
+        key("Escape")
+        return
+    # The title bar is the frame's panel; the page below may have buttons too.
+    bars = [c for c in frame if c is not None and c.getRoleName() == "panel"]
+    button = None
+    for bar in bars:
+        button = button or _find(bar, lambda a: a.getRoleName() == "push button" and
+                                 a.name == "Close")
+    if button is None:
+        raise Failure(f"{what} has no close button in its title bar")
+    do_action(button, f"the close button of {what}")
+
+
+def dismiss_box(box):
+    """Closes a message box with its OK button (Return under X11)."""
+    if not WAYLAND:
+        key("Return")
+        return
+    buttons = []
+    _find(box, lambda a: a.getRoleName() == "push button" and buttons.append(a) and False)
+    ok = [b for b in buttons if _visible_text(b.name or "") == "OK"] or buttons[-1:]
+    if not ok:
+        raise Failure(f"the box {dialog_text(box)!r} has no button")
+    do_action(ok[0], "the box's OK button")
 
 
 def _attributes(accessible):
@@ -270,18 +337,199 @@ def buttons_show(window, look):
     return True
 
 
+# --- Where windows are, and pictures of them ---
+# Under X11 the accessibility tree gives screen coordinates. Under Wayland it
+# gives coordinates within the window's surface (title bar and shadows that
+# GTK draws included) and the compositor alone knows where that surface is:
+# weston's scene graph (weston-debug, with weston started --debug) says it.
+
+_VIEW = re.compile(r"top-level window '(?P<title>.*)' of [^\n]*\n\s*position: \((?P<x>-?\d+), "
+                   r"(?P<y>-?\d+)\) -> \((?P<x2>-?\d+), (?P<y2>-?\d+)\)\n"
+                   r"(?:\s*\[opaque: \((?P<ox>-?\d+), (?P<oy>-?\d+)\) -> "
+                   r"\((?P<ox2>-?\d+), (?P<oy2>-?\d+)\)\])?")
+
+
+def scene_graph():
+    result = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True,
+                            timeout=10)
+    return result.stdout
+
+
+def output_scale():
+    """Screen pixels per coordinate unit: the Wayland output's scale, 1 under X11."""
+    if not WAYLAND:
+        return 1
+    found = re.search(r"^\s*scale: (\d+)", scene_graph(), re.M)
+    return int(found.group(1)) if found else 1
+
+
+def placed_window(title):
+    """The compositor's view of the window with this title: (surface x, y,
+    window x, y, width, height), the window without the shadows around it."""
+    for view in _VIEW.finditer(scene_graph()):
+        if view.group("title") == title:
+            x, y = int(view.group("x")), int(view.group("y"))
+            if view.group("ox") is None:
+                return x, y, x, y, int(view.group("x2")) - x, int(view.group("y2")) - y
+            ox, oy = int(view.group("ox")), int(view.group("oy"))
+            return x, y, ox, oy, int(view.group("ox2")) - ox, int(view.group("oy2")) - oy
+    raise Failure(f"the compositor shows no window {title!r}")
+
+
+def window_rect(frame):
+    """The window on the screen, title bar included, shadows not: x, y, width, height."""
+    if not WAYLAND:
+        e = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+    return placed_window(frame.name)[2:]
+
+
+def on_screen(frame, rect):
+    """An x, y, width, height of the frame's accessibility tree on the screen."""
+    x, y, width, height = rect
+    if not WAYLAND:
+        return x, y, width, height
+    sx, sy = placed_window(frame.name)[:2]
+    return sx + x, sy + y, width, height
+
+
+def extents(accessible):
+    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def client_area(frame):
+    """The window's client area: the HTML view's own widget (the document in
+    it follows the page's size, so it cannot tell the two apart), checked
+    against the real window: under X11 the frame, under Wayland what the
+    compositor shows. The view must span the window's width and reach its
+    bottom. x, y, width, height in the frame's coordinates."""
+    view = _find(frame, lambda a: a.getRoleName() == "scroll pane" and
+                 any(c is not None and c.getRoleName() == "document web" for c in a))
+    if view is None:
+        raise Failure(f"{frame.name!r} has no HTML view")
+    x, y, width, height = extents(view)
+    wx, wy, wwidth, wheight = window_rect(frame)
+    sx, sy, _, _ = on_screen(frame, (x, y, width, height))
+    if (sx, width) != (wx, wwidth) or sy + height != wy + wheight:
+        raise Failure(f"the view of {frame.name!r} ({width}x{height} at {sx},{sy}) does not fill "
+                      f"the bottom of its window ({wwidth}x{wheight} at {wx},{wy})")
+    return x, y, width, height
+
+
+def grab(frame, rect, path):
+    """The part `rect` (in the frame's coordinates) of the screen as a PNG;
+    under Wayland taken from the compositor's output, scaled by its scale."""
+    x, y, width, height = on_screen(frame, rect)
+    if not WAYLAND:
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                        "+repage", path], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return path
+    scale = output_scale()
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["weston-screenshooter"], cwd=folder, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shots = [f for f in os.listdir(folder) if f.endswith(".png")]
+        if not shots:
+            raise Failure("weston-screenshooter wrote no picture")
+        subprocess.run(["convert", os.path.join(folder, shots[0]), "-crop",
+                        f"{width * scale}x{height * scale}+{x * scale}+{y * scale}", "+repage",
+                        path], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path
+
+
+def screenshot_frame(frame, directory, name, margin=(0, 0)):
+    """A window as the screen shows it, title bar included, as a PNG in
+    `directory`; `margin` adds room to its right and bottom (a tooltip)."""
+    if not directory:
+        return None
+    if not WAYLAND:
+        # The pointer leaves the window, so that no tooltip covers it.
+        if margin == (0, 0):
+            subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
+        time.sleep(0.8)
+    else:
+        time.sleep(0.5)
+    x, y, width, height = window_rect(frame)
+    if WAYLAND:
+        sx, sy = placed_window(frame.name)[:2]
+        x, y = x - sx, y - sy
+    path = os.path.join(directory, name)
+    try:
+        grab(frame, (x, y, width + margin[0], height + margin[1]), path)
+    except (subprocess.SubprocessError, Failure) as error:
+        log(f"no screenshot {name}: {error}")
+        return None
+    log(f"screenshot {path} ({width}x{height})")
+    return path
+
+
 def screenshot(window, directory, name):
     """The main window's area of the screen, as a PNG in `directory`."""
-    if not directory:
-        return
-    # The pointer leaves the window, so that no tooltip covers it.
-    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
-    time.sleep(0.8)
-    x, y, width, height = window.frame().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    path = os.path.join(directory, name)
-    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
-                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    log(f"screenshot {path}")
+    frame = window.frame()
+    if frame is not None:
+        screenshot_frame(frame, directory, name)
+
+
+# --- vqx's stderr ---
+# Each vqx a script starts writes its stderr to a file of its own; a script
+# that passed fails after all when one holds a GLib or GTK warning, critical
+# or error. Tolerated, under Wayland only, is what the headless compositor
+# and the test's way of driving the window cost, never what the program does.
+_GLIB_MESSAGE = re.compile(r"^(?:\((?P<prog>[^():]+):\d+\): )?(?:(?P<domain>[\w.-]+)-)?"
+                           r"(?P<level>CRITICAL|WARNING|ERROR) \*\*: (?:[\d:.]+: )?(?P<text>.*)$")
+_TOLERATED_UNDER_WAYLAND = [
+    # Without a seat GTK's keymap asserts on the missing keyboard once while
+    # WebKit's web process starts; vqx drops that message in its own process
+    # (platform/gtk/seatless_display.h) but cannot reach that one.
+    ("WebKitWebProcess", "gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed"),
+    # Without a pointer a menu cannot open, so the test chooses a menu
+    # command by the entry's accessibility action while its menu is closed.
+    # GTK's action then looks for an open menu up through the accessible
+    # parents, past the application's root, and fails these on its way.
+    ("vqx", "invalid cast from 'GtkToplevelAccessible' to 'GtkAccessible'"),
+    ("vqx", "gtk_accessible_get_widget: assertion 'GTK_IS_ACCESSIBLE (accessible)' failed"),
+    ("vqx", "gdk_window_get_window_type: assertion 'GDK_IS_WINDOW (window)' failed"),
+]
+_stderr_files = []
+_stderr_folder = None
+
+
+def launch(executable, env, cwd):
+    """Starts vqx with its stderr in a file that script_main reads at the end
+    (an instance a restart starts writes to the same file)."""
+    folder = _stderr_folder or tempfile.gettempdir()
+    path = os.path.join(folder, f"vqx-stderr-{len(_stderr_files) + 1}.txt")
+    _stderr_files.append(path)
+    with open(path, "wb") as err:
+        return subprocess.Popen([executable], env=env, cwd=cwd, stderr=err)
+
+
+def stderr_messages():
+    """The GLib messages vqx printed that are not tolerated, and those that are."""
+    bad, tolerated = [], []
+    for path in _stderr_files:
+        for line in open(path, encoding="utf-8", errors="replace"):
+            found = _GLIB_MESSAGE.match(line.strip())
+            if not found:
+                continue
+            known = any((found.group("prog") or "").startswith(prog) and found.group("text") == text
+                        for prog, text in _TOLERATED_UNDER_WAYLAND)
+            if WAYLAND and known:
+                tolerated.append(found.group("text"))
+            else:
+                bad.append(line.strip())
+    return bad, tolerated
+
+
+def check_stderr():
+    bad, tolerated = stderr_messages()
+    if tolerated:
+        log(f"tolerated under Wayland ({len(tolerated)}): {sorted(set(tolerated))}")
+    if bad:
+        raise Failure("vqx printed GLib or GTK messages:\n  " + "\n  ".join(bad))
+    log(f"no GLib or GTK message on the stderr of {len(_stderr_files)} vqx start(s)")
 
 
 def prepare_drive(work, home):
@@ -397,7 +645,7 @@ def run(args):
     env = window_env(home)
     env["PATH"] = bin_dir + ":" + env.get("PATH", "/usr/bin:/bin")
     recorder = TitleRecorder()
-    process = subprocess.Popen([executable], env=env, cwd=home)
+    process = launch(executable, env, home)
     window = Window(process, recorder)
     try:
         window.find_app()
@@ -456,10 +704,10 @@ def run(args):
         window.wait_for("the first score of the All run",
                         lambda: score_value(window.text_of("SequentialRead")) > 0, timeout=20)
         screenshot(window, args.screenshots, "running.png")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        close_window(window.frame(), "the main window")
         box = window.wait_for("the refusal to close", lambda: dialog_of(window), timeout=10)
-        log(f"Escape during the run shows a box: {dialog_text(box)!r}")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        log(f"closing during the run shows a box: {dialog_text(box)!r}")
+        dismiss_box(box)
         window.wait_for("the box to close", lambda: dialog_of(window) is None, timeout=10)
         if window.process.poll() is not None:
             raise Failure("the window closed during a run")
@@ -481,7 +729,7 @@ def run(args):
             window.press("Sequential")
             box = window.wait_for("the worker's failure message", lambda: dialog_of(window), timeout=20)
             log(f"a too large test file is refused in a box: {dialog_text(box)!r}")
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+            dismiss_box(box)
             window.wait_for("the box to close", lambda: dialog_of(window) is None, timeout=10)
             window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title after the failure")
             window.wait_for("the idle look after the failure", lambda: buttons_show(window, "idle"))
@@ -528,6 +776,7 @@ def run(args):
 def script_main(run):
     """The command line and outcome of a script of this folder: run(args) with
     --vqx, --work and --screenshots; 0 passed, 1 failed, 77 skipped."""
+    global _stderr_folder
     parser = argparse.ArgumentParser()
     parser.add_argument("--vqx", required=True)
     parser.add_argument("--work", required=True)
@@ -535,14 +784,21 @@ def script_main(run):
     args = parser.parse_args()
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
+    _stderr_folder = args.work
+    log(f"windowing system: {'Wayland (weston, headless)' if WAYLAND else 'X11 (Xvfb)'}")
     started = time.time()
     try:
         run(args)
+        check_stderr()
     except Skip as reason:
         log(f"SKIP: {reason}")
         return 77
     except Failure as failure:
         log(f"FAIL: {failure}")
+        for path in _stderr_files:
+            text = open(path, encoding="utf-8", errors="replace").read().strip()
+            if text:
+                log(f"--- {os.path.basename(path)} ---\n{text}")
         return 1
     log(f"PASS in {time.time() - started:.1f} s")
     return 0
