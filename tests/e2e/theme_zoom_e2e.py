@@ -102,7 +102,7 @@ class Program:
         return None
 
     def start(self, dpi_scale="1", extra_env=None):
-        process = subprocess.Popen([self.executable], env=self.env(dpi_scale, extra_env), cwd=self.home)
+        process = e2e.launch(self.executable, self.env(dpi_scale, extra_env), self.home)
         instance = Instance(process.pid, process)
         self.instances.append(instance)
         return self.attach(instance)
@@ -151,29 +151,17 @@ def exit_program(window):
         raise Failure(f"vqx ended with code {code} after File, Exit")
 
 
-def extents(accessible):
-    return accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+extents = e2e.extents
 
 
 def client_area(window):
-    """The window's client area: the real window below its menu bar (the HTML
-    view's own extents follow the page's, so they cannot tell the two apart)."""
-    frame = window.frame()
-    bar = e2e._find(frame, lambda a: a.getRoleName() == "menu bar")
-    if bar is None:
-        raise Failure("no menu bar")
-    x, y, width, height = extents(frame)
-    _, bar_y, _, bar_height = extents(bar)
-    top = bar_y + bar_height
-    return x, top, width, y + height - top
+    """The window's client area, measured on the real window (window_e2e)."""
+    return e2e.client_area(window.frame())
 
 
 def page_brightness(window, work):
     """Mean brightness (0..1) of the client area as the screen shows it."""
-    x, y, width, height = client_area(window)
-    shot = os.path.join(work, "brightness.png")
-    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", shot],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shot = e2e.grab(window.frame(), client_area(window), os.path.join(work, "brightness.png"))
     mean = subprocess.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
                           check=True, capture_output=True, text=True).stdout.strip()
     return float(mean)
@@ -215,9 +203,13 @@ def scores(window):
 
 
 def type_comment(window, text):
+    if e2e.WAYLAND:
+        log("no comment typed: the compositor has no keyboard")
+        return False
     e2e.click(window.element("Comment"), "Comment")
     subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
     window.wait_for("the comment", lambda: window.text_of("Comment") == text, timeout=10)
+    return True
 
 
 def theme_checked(window, name):
@@ -255,7 +247,7 @@ def run_and_theme(program, args, drive, own_file_system):
         window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
         window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run", timeout=30)
         window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
-    type_comment(window, "kept across themes")
+    typed = type_comment(window, "kept across themes")
     before = scores(window)
     if can_run and e2e.score_value(before["SequentialRead"]) <= 0:
         raise Failure(f"the run gave no score: {before}")
@@ -267,7 +259,7 @@ def run_and_theme(program, args, drive, own_file_system):
     after = scores(window)
     if after != before:
         raise Failure(f"the theme change lost the scores: {before} became {after}")
-    if window.text_of("Comment") != "kept across themes":
+    if typed and window.text_of("Comment") != "kept across themes":
         raise Failure(f"the theme change lost the comment: {window.text_of('Comment')!r}")
     if not window.selected_option("TestSize").strip().startswith("50"):
         raise Failure(f"the theme change lost the test size: {window.selected_option('TestSize')!r}")
@@ -347,7 +339,7 @@ def zoom_steps(program, args):
     window.menu_command("Theme", "Zoom", "400%")
     window = program.restarted(window)
     check_page_fills_client_area(window, (1600, 1280), "zoom 400 % after the restart")
-    x, y, _, _ = extents(window.frame())
+    x, y, _, _ = e2e.window_rect(window.frame())
     if x < 0 or y < 0:
         raise Failure(f"at 400 % the window's top left corner is off the screen at {x},{y}")
     log(f"zoom 400 %: the window's top left corner is at {x},{y}")
