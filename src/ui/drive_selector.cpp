@@ -13,6 +13,8 @@ void CQuarrimDlg::FillDriveSelect(const std::string& id) {
   std::vector<DriveChoice> choices = CollectDriveChoices(table, QueryDiskSpace);
   ListedDrives().SetTable(std::move(table));
   SetElementOuterHtml(id, DriveSelectHtml(choices));
+  // A list built anew after the language came keeps the language's tooltip.
+  if (!titleTestDrive.empty()) SetElementTitle(id, titleTestDrive);
   // The page reports the new list a moment later; the field already names the
   // drive that the index selects, so a run started before that report tests it.
   if (testDriveIndex >= 0 && static_cast<std::size_t>(testDriveIndex) < choices.size()) {

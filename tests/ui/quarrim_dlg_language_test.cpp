@@ -61,6 +61,9 @@ TEST_F(ApplyLanguageTest, PuttingALanguageIntoMenusMessagesAndTooltips) {
             "e");
   EXPECT_EQ(w.Element("TestNumber")->title, "Passes");
   EXPECT_EQ(StoredLanguage(), "German");
+
+  dlg.FillDriveSelect("TestDrive");  // the list built anew
+  EXPECT_EQ(w.Element("TestDrive")->title, "Laufwerk");
 }
 
 // The texts of the program's later parts: the chosen file's where it has
