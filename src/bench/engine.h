@@ -13,6 +13,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
 #include "platform/io_counters.h"
+#include "platform/system_facts.h"
 
 namespace vqx::bench {
 
@@ -29,6 +30,8 @@ struct EngineServices {
   platform::IoCounterSource* counters = nullptr;  // what the drive served
   // Time every 4 KB request and the speed of every 250 ms (LastRunDetails).
   bool recordDetails = true;
+  // The local time a run starts at (LastRunSettings); null: the system's.
+  platform::LocalDateTime (*localTime)() = nullptr;
 };
 
 // Installs the services for the next runs (call while no run exists).

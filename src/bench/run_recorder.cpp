@@ -10,12 +10,18 @@ namespace {
 
 std::mutex publishedLock;
 RunDetails published;
+RunSettings publishedSettings;
 
 }  // namespace
 
 RunDetails LastRunDetails() {
   std::lock_guard<std::mutex> hold(publishedLock);
   return published;
+}
+
+RunSettings LastRunSettings() {
+  std::lock_guard<std::mutex> hold(publishedLock);
+  return publishedSettings;
 }
 
 bool RecordsLatency(int slot) {
@@ -37,6 +43,34 @@ DirectionRecord& Recorder() {
 void ClearRunDetails() {
   std::lock_guard<std::mutex> hold(publishedLock);
   published = RunDetails();
+  publishedSettings = RunSettings();
+}
+
+void StartRunDetails(const BenchmarkContext& context) {
+  const EngineServices& services = GetEngineServices();
+  RunSettings settings;
+  settings.ran = true;
+  settings.testSizeText = context.testSizeText;
+  settings.passes = context.testNumberIndex + 1;
+  settings.passLengthMs = services.passLengthMs;
+  settings.testData = context.testDataMode.load();
+  settings.ioMode = context.ioMode.load();
+  settings.startedAt = services.localTime != nullptr ? services.localTime()
+                                                     : platform::LocalTimeNow();
+  std::lock_guard<std::mutex> hold(publishedLock);
+  published = RunDetails();
+  publishedSettings = std::move(settings);
+}
+
+void NoteRunDrive(const BenchmarkContext& context, const std::string& testFolderPath) {
+  std::string drive = context.driveCapacityText.Get();
+  // The run's own folder sits right inside the location.
+  const std::size_t slash = testFolderPath.rfind('/');
+  std::string location =
+      slash == std::string::npos ? std::string() : testFolderPath.substr(0, slash == 0 ? 1 : slash);
+  std::lock_guard<std::mutex> hold(publishedLock);
+  publishedSettings.drive = std::move(drive);
+  publishedSettings.location = std::move(location);
 }
 
 void BeginDirection(int slot) {

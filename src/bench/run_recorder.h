@@ -28,6 +28,10 @@ DirectionRecord& Recorder();
 
 // Worker start: the new run's details replace the last run's.
 void ClearRunDetails();
+// The same, and the run's settings and start time are taken from `context`.
+void StartRunDetails(const BenchmarkContext& context);
+// After the preparation: the drive's usage and the test folder's location.
+void NoteRunDrive(const BenchmarkContext& context, const std::string& testFolderPath);
 // RunDirection's steps around each pass.
 void BeginDirection(int slot);
 void BeginPass(int32_t pass);  // before the pass opens its file

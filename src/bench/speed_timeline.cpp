@@ -7,8 +7,28 @@ constexpr uint64_t SLICE_NS = uint64_t{TIMELINE_SLICE_MS} * 1000000u;
 
 }  // namespace
 
-uint32_t SpeedTimeline::MsSinceOrigin(uint64_t ns) const {
-  return static_cast<uint32_t>((ns - originNs_) / 1000000u);
+void MergeShortSlices(std::vector<TimelineSlice>& slices, std::size_t first) {
+  if (first >= slices.size()) return;
+  std::size_t kept = first;  // slices[first, kept) are the merged ones
+  for (std::size_t i = first; i < slices.size(); ++i) {
+    const TimelineSlice s = slices[i];
+    if (kept > first) {
+      TimelineSlice& last = slices[kept - 1];
+      if (last.pass == s.pass &&
+          (s.lengthUs < TIMELINE_MIN_SLICE_US || last.lengthUs < TIMELINE_MIN_SLICE_US)) {
+        // The slices of a pass follow on one another, so the sum is the span.
+        last.lengthUs += s.lengthUs;
+        last.bytes += s.bytes;
+        continue;
+      }
+    }
+    slices[kept++] = s;
+  }
+  slices.resize(kept);
+}
+
+uint64_t SpeedTimeline::UsSinceOrigin(uint64_t ns) const {
+  return (ns - originNs_) / 1000u;
 }
 
 void SpeedTimeline::StartPass(int32_t pass, uint64_t nowNs) {
@@ -20,11 +40,20 @@ void SpeedTimeline::StartPass(int32_t pass, uint64_t nowNs) {
   // few passes keeps the vector from growing while a pass runs.
   if (slices_.capacity() - slices_.size() < 64) slices_.reserve(slices_.size() + 128);
   inPass_ = true;
+  passFirst_ = slices_.size();
   sliceStartNs_ = nowNs < originNs_ ? originNs_ : nowNs;
   sliceEndNs_ = sliceStartNs_ + SLICE_NS;
   open_ = TimelineSlice();
   open_.pass = pass;
-  open_.startMs = MsSinceOrigin(sliceStartNs_);
+}
+
+void SpeedTimeline::CloseOpenSlice(uint64_t endNs) {
+  // Both ends are read on the same microsecond grid, so slices tile the axis
+  // and a whole slice is exactly 250,000 µs long.
+  open_.startUs = UsSinceOrigin(sliceStartNs_);
+  open_.lengthUs = UsSinceOrigin(endNs) - open_.startUs;
+  slices_.push_back(open_);
+  open_.bytes = 0;
 }
 
 void SpeedTimeline::CloseSlicesBefore(uint64_t nowNs) {
@@ -32,12 +61,9 @@ void SpeedTimeline::CloseSlicesBefore(uint64_t nowNs) {
   // A transfer that took several slices leaves empty ones before it: the
   // speed really was zero there.
   while (nowNs >= sliceEndNs_) {
-    open_.lengthMs = TIMELINE_SLICE_MS;
-    slices_.push_back(open_);
+    CloseOpenSlice(sliceEndNs_);
     sliceStartNs_ = sliceEndNs_;
     sliceEndNs_ += SLICE_NS;
-    open_.bytes = 0;
-    open_.startMs = MsSinceOrigin(sliceStartNs_);
   }
 }
 
@@ -45,9 +71,9 @@ void SpeedTimeline::EndPass(uint64_t nowNs) {
   if (!inPass_) return;
   if (nowNs >= sliceEndNs_) CloseSlicesBefore(nowNs);
   const uint64_t end = nowNs < sliceStartNs_ ? sliceStartNs_ : nowNs;
-  open_.lengthMs = MsSinceOrigin(end) - open_.startMs;
   // A pass that ended exactly at a slice's boundary has nothing left over.
-  if (open_.lengthMs > 0 || open_.bytes > 0) slices_.push_back(open_);
+  if (end > sliceStartNs_ || open_.bytes > 0) CloseOpenSlice(end);
+  MergeShortSlices(slices_, passFirst_);
   inPass_ = false;
   sliceEndNs_ = UINT64_MAX;
 }

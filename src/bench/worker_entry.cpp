@@ -11,8 +11,9 @@ unsigned RunWorker(void* parameter, Tests tests) {
   auto& context = *static_cast<BenchmarkContext*>(parameter);
   detail::runCutShort.store(false);
   detail::SetRunIoMode(context.ioMode.load());
-  detail::ClearRunDetails();
+  detail::StartRunDetails(context);
   PrepareTestFile(context);
+  detail::NoteRunDrive(context, detail::State().testFolderPath);
   tests(context);
   // A test that failed or was stopped leaves `running` at 0.
   detail::State().testsFinished = detail::IsRunning(context);

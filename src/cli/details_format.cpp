@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "bench/bench_tests.h"
@@ -30,14 +31,24 @@ std::string LatencyJson(const bench::LatencySummary& l) {
   return out;
 }
 
+// Whole milliseconds of a time in µs, to the nearest.
+uint64_t RoundedMs(uint64_t us) {
+  return (us + 500) / 1000;
+}
+
 std::string TimelineJson(const std::vector<bench::TimelineSlice>& slices) {
   std::string out = "[";
   for (std::size_t i = 0; i < slices.size(); ++i) {
     const bench::TimelineSlice& s = slices[i];
     if (i) out += ',';
-    out += "{\"t_ms\":" + std::to_string(s.startMs) + ",\"ms\":" + std::to_string(s.lengthMs) +
-           ",\"bytes\":" + std::to_string(s.bytes) + ",\"mbps\":" + Fixed(s.Mbps(), 3) +
-           ",\"pass\":" + std::to_string(s.pass) + "}";
+    // "t_ms" and "ms" stay whole milliseconds, rounded at both ends so that
+    // the slices still tile the axis; "us" is the length the rate is taken
+    // over, so a slice's "mbps" is its "bytes" over its "us".
+    const uint64_t startMs = RoundedMs(s.startUs);
+    out += "{\"t_ms\":" + std::to_string(startMs) +
+           ",\"ms\":" + std::to_string(RoundedMs(s.startUs + s.lengthUs) - startMs) +
+           ",\"us\":" + std::to_string(s.lengthUs) + ",\"bytes\":" + std::to_string(s.bytes) +
+           ",\"mbps\":" + Fixed(s.Mbps(), 3) + ",\"pass\":" + std::to_string(s.pass) + "}";
   }
   return out + "]";
 }

@@ -67,6 +67,16 @@ enum class Text : int {
   kTestRandom512KB,
   kTestRandom4KB,
   kTestRandom4KB32QD,
+  kSettingTestSize,
+  kSettingPasses,
+  kSettingPassLength,
+  kSettingTestData,
+  kSettingRandom,
+  kSettingIoMode,
+  kSettingCached,
+  kSettingDirect,
+  kSettingDrive,
+  kSettingStarted,
   kCount
 };
 
@@ -130,6 +140,16 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
     {Text::kTestRandom512KB, "Details", "TEST_512K", "Random 512KB"},
     {Text::kTestRandom4KB, "Details", "TEST_4K", "Random 4KB QD1"},
     {Text::kTestRandom4KB32QD, "Details", "TEST_4KQD32", "Random 4KB QD32"},
+    {Text::kSettingTestSize, "Details", "TEST_SIZE", "Test size"},
+    {Text::kSettingPasses, "Details", "PASSES", "Passes"},
+    {Text::kSettingPassLength, "Details", "PASS_LENGTH", "Pass length"},
+    {Text::kSettingTestData, "Details", "TEST_DATA", "Test data"},
+    {Text::kSettingRandom, "Details", "RANDOM", "Random"},
+    {Text::kSettingIoMode, "Details", "IO_MODE", "I/O mode"},
+    {Text::kSettingCached, "Details", "CACHED", "Cached"},
+    {Text::kSettingDirect, "Details", "DIRECT", "Direct"},
+    {Text::kSettingDrive, "Details", "DRIVE", "Drive"},
+    {Text::kSettingStarted, "Details", "STARTED", "Started"},
 };
 
 // The table is indexed by its ids.

@@ -37,6 +37,16 @@ DetailsTexts LoadDetailsTexts(const CDHtmlDialogEx& window) {
   texts.mean = text(Text::kMean);
   texts.tests = {"", text(Text::kTestSequential), text(Text::kTestRandom512KB),
                  text(Text::kTestRandom4KB), text(Text::kTestRandom4KB32QD)};
+  texts.testSize = text(Text::kSettingTestSize);
+  texts.passes = text(Text::kSettingPasses);
+  texts.passLength = text(Text::kSettingPassLength);
+  texts.testData = text(Text::kSettingTestData);
+  texts.random = text(Text::kSettingRandom);
+  texts.ioMode = text(Text::kSettingIoMode);
+  texts.cached = text(Text::kSettingCached);
+  texts.direct = text(Text::kSettingDirect);
+  texts.drive = text(Text::kSettingDrive);
+  texts.started = text(Text::kSettingStarted);
   return texts;
 }
 
@@ -80,7 +90,8 @@ void CDetailsDlg::OnDocumentComplete(const std::string& url) {
 }
 
 void CDetailsDlg::ShowLastRun() {
-  SetElementHtml("Content", DetailsContentHtml(bench::LastRunDetails(), LoadDetailsTexts(*this)));
+  SetElementHtml("Content", DetailsContentHtml(bench::LastRunSettings(), bench::LastRunDetails(),
+                                               LoadDetailsTexts(*this)));
 }
 
 void CQuarrimDlg::OnDetails() {

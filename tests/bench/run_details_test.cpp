@@ -51,22 +51,22 @@ TEST_F(RunDetailsTest, Random4KBKeepsTheBestPassLatencyAndSlicesEveryPass) {
   // Warm-up: 1600 ms, six whole slices and 100 ms; then 32 ms and 8 ms.
   std::vector<int32_t> passes;
   uint64_t bytes[3] = {};
-  uint32_t lengths[3] = {};
+  uint64_t lengthsUs[3] = {};
   for (const TimelineSlice& s : read.timeline) {
     passes.push_back(s.pass);
     bytes[s.pass] += s.bytes;
-    lengths[s.pass] += s.lengthMs;
+    lengthsUs[s.pass] += s.lengthUs;
   }
   EXPECT_EQ(passes, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 1, 2}));
   for (uint64_t b : bytes) EXPECT_EQ(b, 160u * 4096u);
-  EXPECT_EQ(lengths[0], 1600u);
-  EXPECT_EQ(lengths[1], 32u);
-  EXPECT_EQ(lengths[2], 8u);
+  EXPECT_EQ(lengthsUs[0], 1600000u);
+  EXPECT_EQ(lengthsUs[1], 32000u);
+  EXPECT_EQ(lengthsUs[2], 8000u);
   // Requests of 10 ms: the 25th ends at 250 ms, in the second slice.
   EXPECT_EQ(read.timeline[0].bytes, 24u * 4096u);
   EXPECT_DOUBLE_EQ(read.timeline[0].Mbps(), 0.393216);
   // The axis runs on: the read's scored passes start after its warm-up.
-  EXPECT_GE(read.timeline[7].startMs, 1600u);
+  EXPECT_GE(read.timeline[7].startUs, 1600000u);
 
   EXPECT_TRUE(details[5].ran);
   EXPECT_TRUE(details[5].hasLatency);
@@ -119,6 +119,49 @@ TEST_F(RunDetailsTest, AStopKeepsWhatWasRecordedSoFar) {
   EXPECT_TRUE(details[4].ran);
   EXPECT_EQ(details[4].bestPass, 1);
   EXPECT_FALSE(details[5].ran);
+}
+
+platform::LocalDateTime FixedTime() {
+  return {2024, 5, 17, 9, 4, 30};
+}
+
+TEST_F(RunDetailsTest, AWorkerKeepsTheSettingsItRanWith) {
+  EngineServices services = GetEngineServices();
+  services.passLengthMs = 400;
+  services.localTime = FixedTime;
+  SetEngineServices(services);
+  context.testSizeText = "64";
+  context.testNumberIndex = 2;
+  context.testDataMode.store(2);
+  context.ioMode.store(IO_MODE_DIRECT);
+  BenchWorkerSequential(&context);
+  // What the window shows since does not change what the run was.
+  context.testSizeText = "1000";
+  context.testDataMode.store(0);
+
+  const RunSettings s = LastRunSettings();
+  EXPECT_TRUE(s.ran);
+  EXPECT_EQ(s.testSizeText, "64");
+  EXPECT_EQ(s.passes, 3);
+  EXPECT_EQ(s.passLengthMs, 400u);
+  EXPECT_EQ(s.testData, 2);
+  EXPECT_EQ(s.ioMode, IO_MODE_DIRECT);
+  EXPECT_EQ(s.drive.rfind("C: ", 0), 0u) << s.drive;
+  EXPECT_EQ(s.location, LOCATION);
+  EXPECT_EQ(s.startedAt.year, 2024);
+  EXPECT_EQ(s.startedAt.second, 30);
+
+  detail::ClearRunDetails();
+  EXPECT_FALSE(LastRunSettings().ran);
+}
+
+TEST_F(RunDetailsTest, ARunThatMadeNoFolderNamesNoLocation) {
+  context.testDrive = "Q";  // no such drive
+  BenchWorkerSequential(&context);
+  const RunSettings s = LastRunSettings();
+  EXPECT_TRUE(s.ran);
+  EXPECT_EQ(s.location, "");
+  EXPECT_EQ(s.drive, "Q: -");
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ bench::RunDetails SampleDetails() {
   read4k.bestPass = 2;
   read4k.hasLatency = true;
   read4k.latency = {1000, 80000, 81000, 95000, 123456, 150000, 990000, 85000.25};
-  read4k.timeline = {{0, 250, 2500000, 0}, {250, 100, 1000000, 0}, {400, 250, 5000000, 1}};
+  read4k.timeline = {
+      {0, 250000, 2500000, 0}, {250000, 100000, 1000000, 0}, {400000, 250000, 5000000, 1}};
   bench::ResultDetails& seq = d[0];
   seq.ran = true;
   seq.bestPass = 1;
-  seq.timeline = {{0, 250, 250000000, 1}};
+  seq.timeline = {{0, 250000, 250000000, 1}};
   return d;
 }
 
@@ -27,14 +28,32 @@ TEST(DetailsFormat, JsonHasLatencyForTheFourKBResultsAndATimelineForEvery) {
   EXPECT_EQ(FormatDetailsJson(SampleDetails()),
             ",\"details\":{"
             "\"SequentialRead\":{\"best_pass\":1,\"timeline\":["
-            "{\"t_ms\":0,\"ms\":250,\"bytes\":250000000,\"mbps\":1000.000,\"pass\":1}]},"
+            "{\"t_ms\":0,\"ms\":250,\"us\":250000,\"bytes\":250000000,\"mbps\":1000.000,"
+            "\"pass\":1}]},"
             "\"RandomRead4KB\":{\"best_pass\":2,\"latency_ns\":{\"min\":80000,\"p50\":81000,"
             "\"p90\":95000,\"p99\":123456,\"p99.9\":150000,\"max\":990000,\"mean\":85000.2,"
             "\"count\":1000},\"timeline\":["
-            "{\"t_ms\":0,\"ms\":250,\"bytes\":2500000,\"mbps\":10.000,\"pass\":0},"
-            "{\"t_ms\":250,\"ms\":100,\"bytes\":1000000,\"mbps\":10.000,\"pass\":0},"
-            "{\"t_ms\":400,\"ms\":250,\"bytes\":5000000,\"mbps\":20.000,\"pass\":1}]}}");
+            "{\"t_ms\":0,\"ms\":250,\"us\":250000,\"bytes\":2500000,\"mbps\":10.000,\"pass\":0},"
+            "{\"t_ms\":250,\"ms\":100,\"us\":100000,\"bytes\":1000000,\"mbps\":10.000,"
+            "\"pass\":0},"
+            "{\"t_ms\":400,\"ms\":250,\"us\":250000,\"bytes\":5000000,\"mbps\":20.000,"
+            "\"pass\":1}]}}");
   EXPECT_EQ(FormatDetailsJson(bench::RunDetails()), "");
+}
+
+TEST(DetailsFormat, SlicesOffTheMillisecondGridKeepTheirExactLengthAndRate) {
+  bench::RunDetails d;
+  d[1].ran = true;
+  // A pass that started 0.6 ms into the axis and ended with a merged slice
+  // of 253.4 ms.
+  d[1].timeline = {{600, 250000, 250000000, 1}, {250600, 253400, 126700000, 1}};
+  EXPECT_EQ(FormatDetailsJson(d),
+            ",\"details\":{\"SequentialWrite\":{\"best_pass\":0,\"timeline\":["
+            // The rounded ends tile the axis: 1 + 250 = 251, 251 + 253 = 504.
+            "{\"t_ms\":1,\"ms\":250,\"us\":250000,\"bytes\":250000000,\"mbps\":1000.000,"
+            "\"pass\":1},"
+            "{\"t_ms\":251,\"ms\":253,\"us\":253400,\"bytes\":126700000,\"mbps\":500.000,"
+            "\"pass\":1}]}}");
 }
 
 TEST(DetailsFormat, JsonOfARunEndsWithItsDetails) {

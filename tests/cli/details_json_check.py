@@ -50,12 +50,17 @@ for backend in ("uring", "threads"):
             passes = sorted({s["pass"] for s in slices})
             check(passes == list(range(PASSES + 1)), f"{where}: passes {passes}")
             for s in slices:
-                if s["ms"] > 0:
-                    check(abs(s["mbps"] - s["bytes"] / s["ms"] / 1000) < 0.01, f"{where}: {s}")
+                # Each rate over its slice's own length; no slice too short
+                # to mean anything but a pass's only one.
+                if s["us"] > 0:
+                    check(abs(s["mbps"] - s["bytes"] / s["us"]) < 0.01, f"{where}: {s}")
+                check(abs(s["ms"] - s["us"] / 1000) <= 1, f"{where}: ms and us: {s}")
+                alone = sum(1 for o in slices if o["pass"] == s["pass"]) == 1
+                check(s["us"] >= 50000 or alone, f"{where}: a short slice {s}")
             block = BLOCK.get(name, 4096)
             best = [s for s in slices if s["pass"] == d["best_pass"]]
             moved = sum(s["bytes"] for s in best)
-            ms = sum(s["ms"] for s in best)
+            ms = sum(s["us"] for s in best) / 1000
             check(moved > 0 and moved % block == 0, f"{where}: {moved} bytes")
             # The score's own time runs from the timer's start to the close,
             # read a few microseconds apart from the slices' ends.
