@@ -10,6 +10,11 @@ bool ownsText = false;
 }  // namespace
 
 bool SetClipboardText(const std::string& utf8) {
+  // A Wayland clipboard belongs to a seat; on a compositor without one (a
+  // headless one) GTK 3 offers the text through a data device it never got,
+  // and crashes in gtk_selection_add_targets. Such a display has no clipboard.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || gdk_display_get_default_seat(display) == nullptr) return false;
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (clipboard == nullptr) return false;
   g_autofree gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));

@@ -1,6 +1,7 @@
 // A real window on a real page: each element operation is read back from the
 // page, clicks and keys take the real path through WebKit, and a worker thread
-// posts, times and opens a message box. Runs under with_xvfb.sh.
+// posts, times and opens a message box. Runs under with_xvfb.sh and, on a
+// compositor without a seat, under with_weston.sh.
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "platform/file_uri.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_html_window.h"
+#include "platform/gtk/window_placement.h"
 #include "ui/html_dialog_ex.h"
 
 namespace vqx::ui {
@@ -534,8 +536,36 @@ TEST_F(GtkWindowTest, ABoundSelectWrittenWholeIsReadAtOnce) {
   EXPECT_EQ(state->options, (std::vector<std::string>{"x", "y"}));
 }
 
+// The client area is exactly what was asked, as GTK lays out the real view,
+// growing and shrinking; under Wayland GTK draws a title bar of its own
+// around it, which the window's size must leave out.
+TEST_F(GtkWindowTest, TheViewGetsExactlyTheClientAreaAskedFor) {
+  GtkWidget* view = window->NativeView();
+  const auto viewIs = [&](int width, int height) {
+    return RunUntil(
+        [&] {
+          GtkAllocation allocation;
+          gtk_widget_get_allocation(view, &allocation);
+          return allocation.width == width && allocation.height == height;
+        },
+        5000);
+  };
+  for (const platform::Size size : {platform::Size{520, 410}, platform::Size{1200, 960},
+                                    platform::Size{300, 200}, platform::Size{400, 300}}) {
+    dialog->SetClientSize(size.width, size.height, 0);
+    EXPECT_TRUE(viewIs(size.width, size.height)) << size.width << "x" << size.height;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window->NativeWindow()), &width, &height);
+    EXPECT_EQ(width, size.width);
+    EXPECT_EQ(height, size.height + gtk_widget_get_allocated_height(window->NativeMenuBar()));
+  }
+}
+
 // Last: a picture of the window as the tests left it.
 TEST_F(GtkWindowTest, AWindowLargerThanTheScreenKeepsItsMenuBarOnTheScreen) {
+  if (!platform::gtk::CanPlaceWindows(gdk_display_get_default())) {
+    GTEST_SKIP() << "the compositor places windows";
+  }
   // Larger than the 1280 x 1024 screen, as a high zoom makes it.
   dialog->SetClientSize(1600, 1300, 0);
   ASSERT_TRUE(RunUntil([] { return window->ClientSize() == platform::Size{1600, 1300}; }, 5000));
@@ -555,6 +585,9 @@ TEST_F(GtkWindowTest, AWindowLargerThanTheScreenKeepsItsMenuBarOnTheScreen) {
 }
 
 TEST_F(GtkWindowTest, ZzScreenshot) {
+  if (!platform::gtk::CanPlaceWindows(gdk_display_get_default())) {
+    GTEST_SKIP() << "GTK cannot read a window's pixels back under Wayland";
+  }
   dialog->SetElementHtmlPadded("Message", "Every element operation reached the page.");
   dialog->SetElementProperty("Heading", kPropertyInnerText, "Window layer");
   Eval("'flush'");

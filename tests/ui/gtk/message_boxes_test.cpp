@@ -1,6 +1,6 @@
-// Message boxes and the clipboard on a real display (run under with_xvfb.sh):
-// a termination signal closes a waiting box, and the clipboard holds the
-// text as UTF-8.
+// Message boxes and the clipboard on a real display (run under with_xvfb.sh
+// and with_weston.sh): a termination signal closes a waiting box, and the
+// clipboard holds the text as UTF-8, where the display has one.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -52,7 +52,12 @@ struct NoEvents final : HtmlWindowEvents {
   void OnWindowDestroyed() override {}
 };
 
+bool DisplayHasASeat() {
+  return gdk_display_get_default_seat(gdk_display_get_default()) != nullptr;
+}
+
 TEST(ClipboardTest, HoldsTheTextAsUtf8) {
+  if (!DisplayHasASeat()) GTEST_SKIP() << "a display without a seat has no clipboard";
   ASSERT_TRUE(SetClipboardText("Line 1\n  Caf\xc3\xa9 : 12.345 MB/s\n  "));
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   g_autofree gchar* text = gtk_clipboard_wait_for_text(clipboard);
@@ -65,6 +70,14 @@ TEST(ClipboardTest, HoldsTheTextAsUtf8) {
   g_autofree gchar* repaired = gtk_clipboard_wait_for_text(clipboard);
   ASSERT_NE(repaired, nullptr);
   EXPECT_STREQ(repaired, "bad \xef\xbf\xbd byte");
+}
+
+// A Wayland compositor without a seat (a headless one): no clipboard, and
+// the copy says so instead of crashing inside GTK, also at exit.
+TEST(ClipboardTest, ADisplayWithoutASeatHasNone) {
+  if (DisplayHasASeat()) GTEST_SKIP() << "this display has a seat";
+  EXPECT_FALSE(SetClipboardText("Sequential Read : 1.000 MB/s"));
+  StoreClipboard();
 }
 
 TEST(MessageBoxTest, ATerminationSignalClosesAWaitingBoxAndEveryLaterOne) {
