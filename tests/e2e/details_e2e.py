@@ -12,7 +12,6 @@ Escape closes it and gives the menu item back. Screenshots of both states.
 import os
 import subprocess
 import sys
-import types
 
 import pyatspi
 
@@ -77,11 +76,13 @@ def table_rows(table):
 
 def frame_screenshot(frame, directory, name):
     """The shared screenshot, of the details window's frame."""
-    e2e.screenshot(types.SimpleNamespace(frame=lambda: frame), directory, name)
+    e2e.screenshot_frame(frame, directory, name)
 
 
 def place(title, x, y):
     """Moves the top-level window with this exact title (there is no window manager)."""
+    if e2e.WAYLAND:
+        return  # the compositor places windows; the actions need no place
     found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True)
     for xid in found.stdout.split():
         subprocess.run(["xdotool", "windowmove", xid, str(x), str(y)], check=False)
@@ -148,9 +149,10 @@ def run(args):
         # Side by side, so that the main window's buttons take the clicks.
         place(e2e.IDLE_TITLE, 0, 0)
         place(DETAILS_TITLE, 410, 0)
-        window.wait_for("the details window beside the main window",
-                        lambda: details_frame(window).queryComponent().getExtents(
-                            pyatspi.DESKTOP_COORDS)[0] >= 410, timeout=10)
+        if not e2e.WAYLAND:
+            window.wait_for("the details window beside the main window",
+                            lambda: details_frame(window).queryComponent().getExtents(
+                                pyatspi.DESKTOP_COORDS)[0] >= 410, timeout=10)
 
         # The window stays open through the next run and then shows it.
         run_test(window, "All")
@@ -163,20 +165,25 @@ def run(args):
         table = window.wait_for("the latency table", lambda: find_in(frame, "Latency"), timeout=10)
         check_latency(table_rows(table))
         frame_screenshot(frame, args.screenshots, "details-all.png")
-        # The table at the page's end.
+        # The table at the page's end: the wheel under X11, the table's own
+        # scrolling under Wayland (no pointer).
         x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
-                        "click", "--repeat", "20", "--delay", "30", "5"], check=True)
+        if e2e.WAYLAND:
+            find_in(frame, "Latency").queryComponent().scrollTo(pyatspi.SCROLL_ANYWHERE)
+        else:
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
+                            str(y + height // 2), "click", "--repeat", "20", "--delay", "30", "5"],
+                           check=True)
         window.wait_for("the table in view", lambda: find_in(frame, "Latency").queryComponent()
                         .getExtents(pyatspi.DESKTOP_COORDS)[1] < y + height, timeout=10)
         frame_screenshot(frame, args.screenshots, "details-all-table.png")
 
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        e2e.close_window(frame, "the details window")
         window.wait_for("the details window to close", lambda: details_frame(window) is None, timeout=10)
         window.menu_command("Edit", "Details")  # usable again
         window.wait_for("the details window again", lambda: details_frame(window), timeout=20)
         window.wait_for("its page", lambda: find_in(details_frame(window), "Latency"), timeout=20)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        e2e.close_window(details_frame(window), "the details window")
         window.wait_for("the details window to close again", lambda: details_frame(window) is None,
                         timeout=10)
         tz.exit_program(window)

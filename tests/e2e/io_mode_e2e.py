@@ -84,6 +84,9 @@ def show_tooltip(window, element_id, directory, name):
     """Rests the pointer on the element so that its tooltip shows, and takes the window."""
     if not directory:
         return
+    if e2e.WAYLAND:
+        log(f"no screenshot {name}: without a pointer no tooltip shows")
+        return
     x, y, width, height = window.element(element_id).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     # A few steps of motion inside the element: the page shows a tooltip
     # after the pointer has moved over it and rested.
@@ -111,7 +114,7 @@ def run(args):
     refusal = stored_text(english, "Message", "DIRECT_IO_ERROR")
     env = e2e.window_env(home)
     recorder = e2e.TitleRecorder()
-    process = subprocess.Popen([executable], env=env, cwd=home)
+    process = e2e.launch(executable, env, home)
     window = e2e.Window(process, recorder)
     try:
         window.find_app()
@@ -158,7 +161,7 @@ def run(args):
         log(f"a direct run on a tmpfs is refused: {text!r}")
         if refusal not in text:
             raise Failure(f"the box says {text!r}, not {refusal!r}")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        e2e.dismiss_box(box)
         window.wait_for("the box to close", lambda: e2e.dialog_of(window) is None, timeout=10)
         window.wait_for_title(lambda t: t == DIRECT_TITLE, "the direct title after the refusal")
         if os.listdir(memory):

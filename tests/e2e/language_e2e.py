@@ -157,7 +157,7 @@ def expect_language(window, language):
 
 
 def start(executable, env, home, recorder):
-    process = subprocess.Popen([executable], env=env, cwd=home)
+    process = e2e.launch(executable, env, home)
     window = e2e.Window(process, recorder)
     window.find_app()
     window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title", timeout=40)

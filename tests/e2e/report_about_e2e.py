@@ -91,16 +91,33 @@ def same_score(report_value, page_text):
 
 
 def shoot_frame(frame, directory, name):
-    if not directory:
-        return None
-    subprocess.run(["xdotool", "mousemove", "--sync", "0", "0"], check=False)
-    time.sleep(0.8)
-    x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    path = os.path.join(directory, name)
-    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                    path], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    log(f"screenshot {path} ({width}x{height})")
-    return path
+    return e2e.screenshot_frame(frame, directory, name)
+
+
+def copy_and_check_report(window, page_read):
+    """Ctrl+S, then the clipboard (read with xclip) holds the report with the page's score."""
+    e2e.key("ctrl+s")
+    report = window.wait_for("the report on the clipboard",
+                             lambda: (lambda t: t if t and "Sequential Read" in t else None)(
+                                 clipboard()), timeout=10)
+    log("clipboard:\n" + report)
+    if "\r" in report:
+        raise Failure("the clipboard's report has carriage returns")
+    lines = report.split("\n")
+    if len(lines) != 19:
+        raise Failure(f"the report has {len(lines)} lines, not 19")
+    label = "           Sequential Read : "
+    if not lines[6].startswith(label) or not lines[6].endswith(" MB/s"):
+        raise Failure(f"line 7 reads {lines[6]!r}")
+    reported = float(lines[6][len(label):-len(" MB/s")])
+    if not same_score(reported, page_read):
+        raise Failure(f"line 7 says {reported} MB/s, the page {page_read!r}")
+    if not lines[15].startswith("  Test : 50 MB [") or not lines[15].endswith("] (x1)"):
+        raise Failure(f"line 16 reads {lines[15]!r}")
+    kernel = f"[Linux {os.uname().release}]"
+    if not lines[17].startswith("    OS : ") or kernel not in lines[17]:
+        raise Failure(f"line 18 does not name this system ({kernel}): {lines[17]!r}")
+    log(f"line 7 carries the page's score: {reported} ~ {page_read.strip()}")
 
 
 def report_and_about(args, work):
@@ -117,7 +134,7 @@ def report_and_about(args, work):
     env = e2e.window_env(home)
     env["PATH"] = bin_dir + ":" + env.get("PATH", "/usr/bin:/bin")
     recorder = e2e.TitleRecorder()
-    process = subprocess.Popen([executable], env=env, cwd=home)
+    process = e2e.launch(executable, env, home)
     window = e2e.Window(process, recorder)
     try:
         window.find_app()
@@ -149,28 +166,12 @@ def report_and_about(args, work):
         if not e2e.score_value(page_read) > 0:
             raise Failure(f"no sequential read score: {page_read!r}")
 
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"], check=True)
-        report = window.wait_for("the report on the clipboard",
-                                 lambda: (lambda t: t if t and "Sequential Read" in t else None)(
-                                     clipboard()), timeout=10)
-        log("clipboard:\n" + report)
-        if "\r" in report:
-            raise Failure("the clipboard's report has carriage returns")
-        lines = report.split("\n")
-        if len(lines) != 19:
-            raise Failure(f"the report has {len(lines)} lines, not 19")
-        label = "           Sequential Read : "
-        if not lines[6].startswith(label) or not lines[6].endswith(" MB/s"):
-            raise Failure(f"line 7 reads {lines[6]!r}")
-        reported = float(lines[6][len(label):-len(" MB/s")])
-        if not same_score(reported, page_read):
-            raise Failure(f"line 7 says {reported} MB/s, the page {page_read!r}")
-        if not lines[15].startswith("  Test : 50 MB [") or not lines[15].endswith("] (x1)"):
-            raise Failure(f"line 16 reads {lines[15]!r}")
-        kernel = f"[Linux {os.uname().release}]"
-        if not lines[17].startswith("    OS : ") or kernel not in lines[17]:
-            raise Failure(f"line 18 does not name this system ({kernel}): {lines[17]!r}")
-        log(f"line 7 carries the page's score: {reported} ~ {page_read.strip()}")
+        if e2e.WAYLAND:
+            # Without a seat there is no clipboard to read: the copy runs from
+            # the Edit menu, and must print nothing.
+            window.menu_command("Edit", "Copy Results")
+        else:
+            copy_and_check_report(window, page_read)
 
         # --- About: open, look, Esc, open again ---
         for attempt in (1, 2):
@@ -188,8 +189,7 @@ def report_and_about(args, work):
             if attempt == 1:
                 shoot_frame(about, args.screenshots, "about.png")
             # The key goes to the window that has the focus: the About window.
-            e2e.click(about, "the About window")
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+            e2e.close_window(about, "the About window", focus=True)
             window.wait_for("the About window to close",
                             lambda: frame_named(window, ABOUT_TITLE) is None, timeout=10)
             window.check_alive()
@@ -204,8 +204,7 @@ def report_and_about(args, work):
                                          else None)(texts_in(manual)), timeout=10)
         log(f"the manual window shows {len(shown)} characters of text")
         shoot_frame(manual, args.screenshots, "manual-window.png")
-        e2e.click(manual, "the manual window")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        e2e.close_window(manual, "the manual window", focus=True)
         window.wait_for("the manual window to close",
                         lambda: frame_named(window, "VeskQuarrimX - Help") is None, timeout=10)
 
@@ -225,7 +224,7 @@ def terminated_start_up_message(args, work):
     home = os.path.join(work, "home2")
     os.makedirs(home)
     executable = copy_program(args.vqx, os.path.join(work, "broken"), with_main_page=False)
-    process = subprocess.Popen([executable], env=e2e.window_env(home), cwd=home)
+    process = e2e.launch(executable, e2e.window_env(home), home)
     window = e2e.Window(process, e2e.TitleRecorder())
     try:
         window.find_app()
@@ -247,7 +246,7 @@ def terminated_start_up_message(args, work):
 
 
 def run(args):
-    if shutil.which("xclip") is None:
+    if not e2e.WAYLAND and shutil.which("xclip") is None:
         raise Skip("xclip is not installed")
     report_and_about(args, args.work)
     terminated_start_up_message(args, args.work)

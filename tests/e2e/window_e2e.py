@@ -494,6 +494,23 @@ _TOLERATED_UNDER_WAYLAND = [
 ]
 _stderr_files = []
 _stderr_folder = None
+_locales = {}  # stderr file -> the locale its vqx was started in
+# A script may start vqx in a locale this machine's C library lacks (no
+# locales package): GTK says so and takes "C", which is what the program
+# would get anyway, since it reads the locale's name from the environment.
+_MISSING_LOCALE = "Locale not supported by C library."
+
+
+def _locale_missing(name):
+    import locale
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+        return False
+    except locale.Error:
+        return True
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
 
 
 def launch(executable, env, cwd):
@@ -502,6 +519,7 @@ def launch(executable, env, cwd):
     folder = _stderr_folder or tempfile.gettempdir()
     path = os.path.join(folder, f"vqx-stderr-{len(_stderr_files) + 1}.txt")
     _stderr_files.append(path)
+    _locales[path] = env.get("LC_ALL") or env.get("LANG") or ""
     with open(path, "wb") as err:
         return subprocess.Popen([executable], env=env, cwd=cwd, stderr=err)
 
@@ -513,6 +531,8 @@ def stderr_messages():
         for line in open(path, encoding="utf-8", errors="replace"):
             found = _GLIB_MESSAGE.match(line.strip())
             if not found:
+                continue
+            if found.group("text") == _MISSING_LOCALE and _locale_missing(_locales.get(path, "")):
                 continue
             known = any((found.group("prog") or "").startswith(prog) and found.group("text") == text
                         for prog, text in _TOLERATED_UNDER_WAYLAND)
