@@ -238,7 +238,10 @@ def close_window(frame, what, focus=False):
     under Wayland, the close button of the title bar GTK draws itself."""
     if not WAYLAND:
         if focus:
-            click(frame, what)
+            # Near the top left corner: a large window may reach past the screen.
+            x, y, _, _ = extents(frame)
+            subprocess.run(["xdotool", "mousemove", "--sync", str(max(x, 0) + 8),
+                            str(max(y, 0) + 8), "click", "1"], check=True)
         key("Escape")
         return
     # The title bar is the frame's panel; the page below may have buttons too.
