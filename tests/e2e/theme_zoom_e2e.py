@@ -6,8 +6,9 @@ the Theme menu: "dark" restyles the page at once while the scores, the
 selections and the comment stay, and the next start shows "dark" again. The
 desktop's text scaling (GDK_DPI_SCALE 1.0, 1.25, 1.5, 2.0) gives an automatic
 zoom whose page fills exactly the client area with every element inside it.
-Zoom 150 % restarts the program with a 600 x 480 client area and the page
-at 150 %; 200 % likewise at 800 x 640.
+Each zoom of the Zoom menu (125, 150, 200, 400 %) restarts the program with a
+client area of the page's size at that zoom (600 x 480 at 150 %), and at
+100 % and each of them every theme keeps every element of the page inside it.
 
 The theme in use is read from the screen: the page's mean brightness tells
 the dark theme from the light ones; the page's size and places come from
@@ -175,8 +176,29 @@ def looks_light(window, work):
     return page_brightness(window, work) > 0.6
 
 
+def page_boxes(node, depth=0):
+    """Every element below the page that has a box on the screen, as (name,
+    x, y, width, height); a select's closed option list has none."""
+    boxes = []
+    for child in node:
+        if child is None:
+            continue
+        try:
+            x, y, width, height = extents(child)
+            ids = [a[3:] for a in e2e._attributes(child) if a.startswith("id:")]
+            name = ids[0] if ids else f"{child.getRoleName()} {child.name or ''!r}"
+        except Exception:  # the tree changes under us
+            continue
+        if width > 0 and height > 0:
+            boxes.append((name, x, y, width, height))
+        if depth < 12:
+            boxes.extend(page_boxes(child, depth + 1))
+    return boxes
+
+
 def check_page_fills_client_area(window, expected, what):
-    """The page (#Page) covers the client area exactly, and each element lies inside."""
+    """The page (#Page) covers the client area exactly, the main elements are
+    there, and every element of the page lies inside it."""
     x, y, width, height = client_area(window)
     if expected is not None and (width, height) != expected:
         raise Failure(f"{what}: the client area is {width}x{height}, not {expected[0]}x{expected[1]}")
@@ -187,15 +209,17 @@ def check_page_fills_client_area(window, expected, what):
     if abs(px - x) > 1 or abs(py - y) > 1 or abs(pw - width) > 1 or abs(ph - height) > 1:
         raise Failure(f"{what}: the page is {pw}x{ph} at {px},{py} in a client area of "
                       f"{width}x{height} at {x},{y}")
-    for element_id in PAGE_ELEMENTS:
-        element = window.element(element_id)
-        if element is None:
-            raise Failure(f"{what}: no element {element_id}")
-        ex, ey, ew, eh = extents(element)
-        if ew <= 0 or eh <= 0 or ex < x or ey < y or ex + ew > x + width or ey + eh > y + height:
-            raise Failure(f"{what}: {element_id} at {ex},{ey} {ew}x{eh} is not inside the client "
-                          f"area {x},{y} {width}x{height}")
-    log(f"{what}: page {pw}x{ph} = client area {width}x{height}, {len(PAGE_ELEMENTS)} elements inside")
+    # One walk of the page: looking each element up by its id costs a second.
+    boxes = page_boxes(page)
+    missing = set(PAGE_ELEMENTS) - {name for name, *_ in boxes}
+    if missing:
+        raise Failure(f"{what}: no box for {', '.join(sorted(missing))}")
+    outside = [f"{name} at {ex},{ey} {ew}x{eh}" for name, ex, ey, ew, eh in boxes
+               if ex < x or ey < y or ex + ew > x + width or ey + eh > y + height]
+    if outside:
+        raise Failure(f"{what}: not inside the client area {x},{y} {width}x{height}: "
+                      + "; ".join(outside))
+    log(f"{what}: page {pw}x{ph} = client area {width}x{height}, all {len(boxes)} elements inside")
 
 
 def scores(window):
@@ -313,21 +337,53 @@ def desktop_scales(program):
         exit_program(window)
 
 
+THEMES = ["classic", "dark", "default"]
+# The page's background in its top left corner, by theme (sRGB).
+THEME_CORNERS = {"classic": (212, 208, 200), "dark": (29, 36, 43), "default": (246, 248, 251)}
+
+
+def corner_colour(window, work):
+    x, y, _, _ = client_area(window)
+    shot = e2e.grab(window.frame(), (x, y, 4, 4), os.path.join(work, "corner.png"))
+    text = subprocess.run(["convert", shot, "-format",
+                           "%[fx:int(255*p{1,1}.r+0.5)] %[fx:int(255*p{1,1}.g+0.5)] "
+                           "%[fx:int(255*p{1,1}.b+0.5)]", "info:"],
+                          check=True, capture_output=True, text=True).stdout.split()
+    return tuple(int(v) for v in text)
+
+
+def shows_theme(window, work, theme):
+    return all(abs(a - b) <= 8 for a, b in zip(corner_colour(window, work), THEME_CORNERS[theme]))
+
+
+def check_every_theme(program, window, args, zoom):
+    """At this zoom every theme keeps the whole page inside the client area:
+    the theme the program started with, then the others from the Theme menu
+    (a theme applies at once)."""
+    side = (400 * zoom // 100, 320 * zoom // 100)
+    first = program.setting("Theme") or "default"
+    for theme in [first] + [t for t in THEMES if t != first]:
+        if theme != first:
+            window.menu_command("Theme", theme)
+        window.wait_for(f"the look of {theme} at {zoom} %",
+                        lambda: shows_theme(window, args.work, theme), timeout=10)
+        check_page_fills_client_area(window, side, f"zoom {zoom} %, theme {theme}")
+        if zoom == 200:
+            e2e.screenshot(window, args.screenshots, f"zoom-200-{theme}.png")
+
+
 def zoom_steps(program, args):
+    """Each zoom step by the Zoom menu's restart, each with every theme."""
     if os.path.exists(program.settings):
         os.remove(program.settings)
     window = program.start()
-    check_page_fills_client_area(window, (400, 320), "zoom 100 %")
-    window.menu_command("Theme", "Zoom", "150%")
-    window = program.restarted(window)
-    if program.setting("ZoomType") != "150":
-        raise Failure(f"ZoomType is {program.setting('ZoomType')!r}, not 150")
-    check_page_fills_client_area(window, (600, 480), "zoom 150 % after the restart")
-
-    window.menu_command("Theme", "Zoom", "200%")
-    window = program.restarted(window)
-    check_page_fills_client_area(window, (800, 640), "zoom 200 % after the restart")
-    e2e.screenshot(window, args.screenshots, "zoom-200.png")
+    check_every_theme(program, window, args, 100)
+    for zoom in [125, 150, 200]:
+        window.menu_command("Theme", "Zoom", f"{zoom}%")
+        window = program.restarted(window)
+        if program.setting("ZoomType") != str(zoom):
+            raise Failure(f"ZoomType is {program.setting('ZoomType')!r}, not {zoom}")
+        check_every_theme(program, window, args, zoom)
 
     # The zoom already chosen changes nothing: no restart.
     window.menu_command("Theme", "Zoom", "200%")
@@ -338,7 +394,7 @@ def zoom_steps(program, args):
     # stays on the screen.
     window.menu_command("Theme", "Zoom", "400%")
     window = program.restarted(window)
-    check_page_fills_client_area(window, (1600, 1280), "zoom 400 % after the restart")
+    check_every_theme(program, window, args, 400)
     x, y, _, _ = e2e.window_rect(window.frame())
     if x < 0 or y < 0:
         raise Failure(f"at 400 % the window's top left corner is off the screen at {x},{y}")
