@@ -6,6 +6,7 @@
 #include "app/quarrim_app.h"
 #include "app/startup_services.h"
 #include "platform/gtk/clipboard.h"
+#include "platform/gtk/dark_preference.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/termination_signals.h"
 #include "platform/gtk/webkit_version.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<vqx::platform::HtmlWindowFactory> windows =
       vqx::platform::gtk::MakeHtmlWindowFactory();
   vqx::ui::CDHtmlDialogEx::SetWindowFactory(windows.get());
+  // The dark theme darkens the menu bars and message boxes as well.
+  vqx::ui::CDHtmlMainDialog::SetDarkPreference(&vqx::platform::gtk::GtkDarkPreference());
 
   // A signal ends the program like the close box would, stopping a run first
   // so that its test file does not stay behind.
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   // desktop runs a clipboard manager.
   vqx::platform::gtk::StoreClipboard();
 
+  vqx::ui::CDHtmlMainDialog::SetDarkPreference(nullptr);
   vqx::ui::CDHtmlDialogEx::SetWindowFactory(nullptr);
   vqx::sysinfo::SetVersionSource(nullptr);
   return 0;

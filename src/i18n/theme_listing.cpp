@@ -1,5 +1,7 @@
 #include "i18n/theme_listing.h"
 
+#include <string_view>
+
 #include "platform/dir_listing.h"
 
 namespace vqx::i18n {
@@ -32,6 +34,13 @@ ThemeMark ChooseThemeMark(const std::vector<std::string>& names, const std::stri
   }
   if (exact) return {current, exact};
   return {DEFAULT_THEME, fallback};
+}
+
+bool IsDarkTheme(const std::string& name) {
+  constexpr std::string_view suffix = "-dark";
+  return name == DARK_THEME ||
+         (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(),
+                                                      suffix) == 0);
 }
 
 std::string ThemeStyleSheetPath(const std::string& themeFolder, const std::string& name) {

@@ -16,6 +16,8 @@ inline constexpr const char* DEFAULT_THEME = "default";
 // The theme preferred on engines too old to draw the newer ones well.
 inline constexpr const char* CLASSIC_THEME = "classic";
 inline constexpr const char* THEME_STYLE_SHEET = "Main.css";
+// The dark theme: with it the toolkit's own parts turn dark as well.
+inline constexpr const char* DARK_THEME = "dark";
 
 // The names of the themes in `themeFolder`, sorted by name in byte order,
 // at most `maxThemes` of them. Entries that are not folders, and folders
@@ -32,6 +34,11 @@ struct ThemeMark {
   std::optional<std::size_t> marked;
 };
 ThemeMark ChooseThemeMark(const std::vector<std::string>& names, const std::string& current);
+
+// Whether a theme is dark throughout: "dark", or a name ending in "-dark" as
+// GTK names the dark variants of its themes ("Adwaita-dark"). The theme
+// "default" is not: it follows the desktop, light or dark.
+bool IsDarkTheme(const std::string& name);
 
 // The path of a theme's style sheet: the folder, the name, "Main.css".
 std::string ThemeStyleSheetPath(const std::string& themeFolder, const std::string& name);

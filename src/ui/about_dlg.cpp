@@ -9,14 +9,29 @@
 
 namespace vqx::ui {
 
+namespace {
+
+CAboutDlg* openWindow = nullptr;
+
+}  // namespace
+
 CAboutDlg::CAboutDlg(CDHtmlDialogEx* owner)
     : CDHtmlDialogEx(ABOUT_TEMPLATE_ID, ABOUT_HTML_RESOURCE_ID, owner) {
+  openWindow = this;
   if (owner != nullptr) {
     currentLangPath = owner->currentLangPath;
     defaultLangPath = owner->defaultLangPath;
     // As stored: any number is a zoom in per cent, 0 automatic.
     zoomType = sysinfo::ReadSettingInt(owner->settingsPath, sysinfo::KEY_ZOOM_TYPE, 0);
   }
+}
+
+CAboutDlg::~CAboutDlg() {
+  if (openWindow == this) openWindow = nullptr;
+}
+
+CAboutDlg* CAboutDlg::OpenWindow() {
+  return openWindow;
 }
 
 bool CAboutDlg::OnInitDialog() {
@@ -30,6 +45,7 @@ bool CAboutDlg::OnInitDialog() {
 void CAboutDlg::OnDocumentComplete(const std::string& url) {
   if (!IsPageUrl(url)) return;
   pageShown = 1;
+  FollowTheme(themeStyleSheetUri);
   versionText = sysinfo::PRODUCT_VERSION;
   editionText = sysinfo::BuildEditionText();
   releaseText = sysinfo::PRODUCT_RELEASE;

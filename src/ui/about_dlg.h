@@ -2,7 +2,7 @@
 // CAboutDlg: the About window. Modeless, owned by the main window, whose
 // About command stays greyed while it is open; it shows the version, the
 // edition, the release date and the rights notice in the main window's
-// language and stored zoom, and deletes itself when its window goes.
+// language, theme and stored zoom, and deletes itself when its window goes.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +21,10 @@ class CAboutDlg : public CDHtmlDialogEx {
  public:
   // Takes the owner's language files and the stored zoom from its settings.
   explicit CAboutDlg(CDHtmlDialogEx* owner);
+  ~CAboutDlg() override;
+
+  // The open About window, or null. Window's thread.
+  static CAboutDlg* OpenWindow();
 
   // --- Fields: the inner texts of "Version", "Edition", "Release", "Copyright" ---
   std::string versionText;

@@ -1,7 +1,5 @@
 #include "ui/details_dlg.h"
 
-#include "i18n/theme_listing.h"
-#include "platform/file_uri.h"
 #include "sysinfo/settings.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
@@ -57,8 +55,7 @@ CDetailsDlg::CDetailsDlg(CDHtmlMainDialog* owner)
   settingsPath = owner->settingsPath;
   zoomType = owner->zoomType;
   pagePath = DetailsPagePath();
-  styleSheetUri =
-      platform::FileUriFromPath(i18n::ThemeStyleSheetPath(owner->themeFolder, owner->currentTheme));
+  themeStyleSheetUri = owner->ThemeStyleSheetUri();
   openWindow = this;
 }
 
@@ -80,7 +77,7 @@ bool CDetailsDlg::OnInitDialog() {
 void CDetailsDlg::OnDocumentComplete(const std::string& url) {
   if (!IsPageUrl(url)) return;
   pageShown = 1;
-  SetFirstStyleSheetHref(styleSheetUri, nullptr);
+  FollowTheme(themeStyleSheetUri);
   ApplyZoom(zoomType);
   SetClientSize(ZoomedLength(DETAILS_PAGE_WIDTH, zoomFactor),
                 ZoomedLength(DETAILS_PAGE_HEIGHT, zoomFactor), 0);

@@ -33,8 +33,7 @@ class CDetailsDlg : public CDHtmlDialogEx {
   // Shows the last run's details anew (the page must have loaded).
   void ShowLastRun();
 
-  std::string pagePath;       // <resource folder>/dialog/Details.html
-  std::string styleSheetUri;  // the owner's current theme
+  std::string pagePath;  // <resource folder>/dialog/Details.html
 
  protected:
   bool OnInitDialog() override;

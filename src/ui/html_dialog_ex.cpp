@@ -274,6 +274,11 @@ void CDHtmlDialogEx::SetFirstStyleSheetHref(const std::string& href,
   window_->SetFirstStyleSheetHref(href, std::move(done));
 }
 
+void CDHtmlDialogEx::FollowTheme(const std::string& uri) {
+  themeStyleSheetUri = uri;
+  if (pageShown && !uri.empty()) SetFirstStyleSheetHref(uri, nullptr);
+}
+
 // --- Window operations ---
 
 void CDHtmlDialogEx::SetClientSize(int32_t width, int32_t height, int32_t extraMenuLines) {

@@ -181,6 +181,10 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   bool HasElement(const std::string& id) const;
   // Points the page's first style sheet at `href`; `done(true)` when it took it.
   void SetFirstStyleSheetHref(const std::string& href, std::function<void(bool)> done);
+  // A window that shows the main window's theme (About, Details): its page
+  // takes `uri` as its first style sheet when it has loaded, and at once when
+  // it is shown already. The main window calls it with each theme applied.
+  void FollowTheme(const std::string& uri);
 
   // --- Window operations ---
   // Resizes, keeping the position, so that the client area is width x height;
@@ -236,6 +240,7 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   std::string settingsPath;
   double zoomFactor = 1.0;
   int32_t zoomType = 0;
+  std::string themeStyleSheetUri;  // FollowTheme's; "" for a page of its own look
 
   // Operations of other parts of the program, defined in their own files:
   // the language text lookup and the page zoom.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dark_preference.h"
 #include "ui/html_dialog_ex.h"
 
 namespace vqx::ui {
@@ -39,8 +40,15 @@ class CDHtmlMainDialog : public CDHtmlDialogEx {
   std::string currentLang;
 
   // Points the page's first style sheet at the theme's "Main.css" and, once the
-  // page has taken it, stores the name under "Theme" in the settings file.
+  // page has taken it, stores the name under "Theme" in the settings file,
+  // turns the toolkit dark for a dark theme (back to the desktop's choice for
+  // any other) and hands the sheet to the windows that follow the theme.
   void ApplyTheme(std::string name);
+  // The current theme's "Main.css" as a file URI, for the other windows' pages.
+  std::string ThemeStyleSheetUri() const;
+  // Where ApplyTheme sends the toolkit's dark preference; null (the default,
+  // and the tests' unless they record it): nowhere. Set before the window opens.
+  static void SetDarkPreference(platform::DarkPreference* preference);
   // Start-up choice of theme and language and the listing of both in the
   // menus: the theme half first, then the language half.
   void InitThemeAndLanguage();
@@ -57,6 +65,9 @@ class CDHtmlMainDialog : public CDHtmlDialogEx {
   bool OnCommand(uint32_t command) override;
   // While pageShown is 0, takes SWP_SHOWWINDOW out of every change.
   void OnWindowPosChanging(uint32_t& flags) override;
+  // The page has taken the theme's sheet (`styleSheetUri`): other windows
+  // that show the theme take it too. Nothing here.
+  virtual void OnThemeApplied(const std::string& styleSheetUri);
 };
 
 }  // namespace vqx::ui

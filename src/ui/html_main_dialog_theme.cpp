@@ -43,12 +43,31 @@ void CDHtmlMainDialog::ListThemes() {
   }
 }
 
+namespace {
+
+platform::DarkPreference* darkPreference = nullptr;
+
+}  // namespace
+
+void CDHtmlMainDialog::SetDarkPreference(platform::DarkPreference* preference) {
+  darkPreference = preference;
+}
+
+std::string CDHtmlMainDialog::ThemeStyleSheetUri() const {
+  return platform::FileUriFromPath(i18n::ThemeStyleSheetPath(themeFolder, currentTheme));
+}
+
+void CDHtmlMainDialog::OnThemeApplied(const std::string&) {}
+
 void CDHtmlMainDialog::ApplyTheme(std::string name) {
-  const std::string sheet = i18n::ThemeStyleSheetPath(themeFolder, name);
-  SetFirstStyleSheetHref(platform::FileUriFromPath(sheet),
-                         [settings = settingsPath, name](bool taken) {
-                           if (taken) sysinfo::WriteSetting(settings, sysinfo::KEY_THEME, name);
-                         });
+  const std::string uri = platform::FileUriFromPath(i18n::ThemeStyleSheetPath(themeFolder, name));
+  // The window runs `done` only while it exists, and this dialog outlives it.
+  SetFirstStyleSheetHref(uri, [this, settings = settingsPath, name, uri](bool taken) {
+    if (!taken) return;  // the page keeps its look, and so does everything around it
+    sysinfo::WriteSetting(settings, sysinfo::KEY_THEME, name);
+    if (darkPreference != nullptr) darkPreference->PreferDark(i18n::IsDarkTheme(name));
+    OnThemeApplied(uri);
+  });
 }
 
 }  // namespace vqx::ui

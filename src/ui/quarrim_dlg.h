@@ -153,6 +153,8 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   DHtmlEventMap GetDHtmlEventMap() override;
   void DoDataExchange(DataExchange& dx) override;
   bool OnCommand(uint32_t command) override;
+  // The open About and Details windows take the theme too.
+  void OnThemeApplied(const std::string& styleSheetUri) override;
 
  private:
   void RegisterSessionWindow(bool open);

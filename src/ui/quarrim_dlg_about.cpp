@@ -9,6 +9,7 @@ void CQuarrimDlg::OnAbout() {
   // The window deletes itself when it closes; while it is open the About
   // command is greyed, so there is never a second one.
   auto* about = new CAboutDlg(this);
+  about->themeStyleSheetUri = ThemeStyleSheetUri();
   if (!about->CreateModeless(ABOUT_TEMPLATE_ID, ID_HELP_ABOUT, this)) {
     // No window was made, so none will delete the object or give the
     // command back.

@@ -98,5 +98,14 @@ TEST(ThemeListingTest, TheStyleSheetPathJoinsFolderNameAndFileOnce) {
             "/opt/vqx/VqxResource/theme/dark/Main.css");
 }
 
+TEST(ThemeListingTest, OnlyDarkThemesAreDarkThroughout) {
+  const std::pair<const char*, bool> cases[] = {
+      {"dark", true},     {"default-dark", true}, {"solar-dark", true}, {"default", false},
+      {"classic", false}, {"Dark", false},        {"-dark", false},     {"darkroom", false},
+      {"", false},
+  };
+  for (const auto& [name, dark] : cases) EXPECT_EQ(IsDarkTheme(name), dark) << name;
+}
+
 }  // namespace
 }  // namespace vqx::i18n

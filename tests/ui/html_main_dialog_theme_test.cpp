@@ -14,6 +14,7 @@
 #include "platform/file_uri.h"
 #include "platform/ini_file.h"
 #include "runctl/main_window_fixture.h"
+#include "support/recording_dark_preference.h"
 
 namespace vqx::ui {
 namespace {
@@ -210,6 +211,32 @@ TEST_F(ThemeTest, AThemeThePageDidNotTakeLeavesTheSettingButMovesTheMark) {
   EXPECT_EQ(w.styleSheetHref, SheetUri("default"));
   EXPECT_EQ(dlg.currentTheme, "dark");
   EXPECT_EQ(MarkedTheme(w), "dark");
+}
+
+TEST_F(ThemeTest, ADarkThemeDarkensTheToolkitAndAnyOtherGivesTheDesktopItsChoiceBack) {
+  AddTheme("classic");
+  AddTheme("dark");
+  AddTheme("default");
+  test::RecordingDarkPreference toolkit;
+  CDHtmlMainDialog::SetDarkPreference(&toolkit);
+  struct Unset {
+    ~Unset() { CDHtmlMainDialog::SetDarkPreference(nullptr); }
+  } unset;
+  StoreTheme("dark");
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  EXPECT_EQ(toolkit.calls, (std::vector<bool>{true}));  // the start with the stored theme
+
+  w.ChooseMenuCommand(THEME_COMMAND_BASE + 2);  // default: follows the desktop
+  w.ChooseMenuCommand(THEME_COMMAND_BASE + 0);  // classic
+  w.ChooseMenuCommand(THEME_COMMAND_BASE + 1);  // dark
+  EXPECT_EQ(toolkit.calls, (std::vector<bool>{true, false, false, true}));
+
+  // A sheet the page did not take leaves the page as it was, and so the
+  // menu bar around it.
+  w.hasStyleSheet = false;
+  w.ChooseMenuCommand(THEME_COMMAND_BASE + 2);
+  EXPECT_EQ(toolkit.calls.size(), 4u);
 }
 
 }  // namespace
