@@ -25,6 +25,9 @@ struct EngineState {
   uint64_t sequentialBlockCount = 0;
   uint32_t sequentialBlockSize = SEQUENTIAL_BLOCK_SIZE;
   void* testBuffer = nullptr;
+  // The drive as the drive list names it ("F: /mnt/f": its letter and the
+  // folder the run works in), for messages about the drive as a whole.
+  std::string driveLabel;
   std::string testFolderPath;
   std::string testFilePath;
   std::string testFileName;  // testFilePath's last component

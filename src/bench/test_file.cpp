@@ -208,6 +208,7 @@ void PrepareTestFile(BenchmarkContext& context) {
   const char letter = context.testDrive.empty() ? '?' : context.testDrive[0];
   const std::optional<platform::DriveLocator::Location> location =
       context.testDrive.empty() ? std::nullopt : detail::Drives().Locate(letter);
+  if (location) state.driveLabel = FormatText("%c: ", letter) + location->folder;
   if (location && !location->folder.empty()) RemoveLeftovers(context, location->folder);
   const auto space = location ? Files().QueryDiskSpace(location->folder) : std::nullopt;
   context.driveCapacityText.Set(

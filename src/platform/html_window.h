@@ -108,6 +108,8 @@ class HtmlWindow {
                                   const std::string& text) = 0;
   virtual void SetElementStyle(const std::string& id, const std::string& cssProperty,
                                const std::string& value) = 0;
+  // A select, or one option of a select by the option's own id (greyed out
+  // in the list, the select's choice left as it is).
   virtual void SetSelectDisabled(const std::string& id, bool disabled) = 0;
   // Points the document's first style sheet at `href`; `done` runs later on the
   // window's thread with true when the page had a first style sheet and took it.

@@ -31,7 +31,8 @@ std::vector<DriveChoice> CollectDriveChoices(const std::vector<platform::Drive>&
     if (!IsOffered(drive) || drive.testLocation.empty()) continue;
     std::optional<platform::DiskSpace> space = query(drive.testLocation);
     if (!space) continue;
-    choices.push_back({drive.letter, space->totalBytes, space->freeBytes, drive.testLocation});
+    choices.push_back({drive.letter, space->totalBytes, space->freeBytes, drive.testLocation,
+                       drive.type == platform::DriveType::RamDisk});
   }
   return choices;
 }
@@ -56,19 +57,29 @@ std::string DriveOptionText(const DriveChoice& drive) {
   return text;
 }
 
-std::string DriveSelectHtml(const std::vector<DriveChoice>& drives) {
+std::string DriveSelectHtml(const std::vector<DriveChoice>& drives,
+                            const std::optional<std::string>& noDirectIo) {
   std::string html =
       "<select name=\"TestDrive\" id=\"TestDrive\" title=\"Test Drive\" "
       "onChange=\"this.click()\">\n";
   for (const DriveChoice& drive : drives) {
     html += "<option value=\"";
     html += HtmlEscape(std::string_view(&drive.letter, 1));
-    html += "\">";
+    html += "\"";
+    if (drive.inMemory) {
+      html += " id=\"" + HtmlEscape(DriveOptionId(drive.letter)) + "\"";
+      if (noDirectIo) html += " disabled title=\"" + HtmlEscape(*noDirectIo) + "\"";
+    }
+    html += ">";
     html += DriveOptionText(drive);
     html += "</option>\n";
   }
   html += "</select>";
   return html;
+}
+
+std::string DriveOptionId(char letter) {
+  return std::string("TestDrive-") + letter;
 }
 
 std::string HtmlEscape(std::string_view text) {

@@ -20,6 +20,10 @@ struct DriveChoice {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;    // all free bytes of the volume
   std::string testLocation;  // the folder a run of this drive works in
+  // Its file system keeps its files in memory (tmpfs, ramfs: the mount
+  // table's type, so knowing it costs no I/O): a direct run has no drive to
+  // reach there and is refused.
+  bool inMemory = false;
 };
 
 using DiskSpaceQuery = std::function<std::optional<platform::DiskSpace>(const std::string& path)>;
@@ -35,7 +39,14 @@ std::vector<DriveChoice> CollectDriveChoices(const std::vector<platform::Drive>&
 std::string DriveOptionText(const DriveChoice& drive);
 
 // The complete <select id="TestDrive"> element; option values are the letters.
-std::string DriveSelectHtml(const std::vector<DriveChoice>& drives);
+// The option of a drive in memory has an id (DriveOptionId), so that it can
+// be greyed out in place when the I/O mode changes; with `noDirectIo` (direct
+// mode) it is greyed out already, with that text as its tooltip.
+std::string DriveSelectHtml(const std::vector<DriveChoice>& drives,
+                            const std::optional<std::string>& noDirectIo = std::nullopt);
+
+// "TestDrive-E": the id of the drive's option.
+std::string DriveOptionId(char letter);
 
 // Escapes &, <, >, " and ' for text and attribute values.
 std::string HtmlEscape(std::string_view text);

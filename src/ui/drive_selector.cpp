@@ -1,6 +1,8 @@
 // The drive selector: the page's list of drives, built once the page has
-// loaded, and the data exchange on every click or change of the list.
+// loaded, marked anew for each I/O mode, and the data exchange on every click
+// or change of the list.
 
+#include "bench/io_mode.h"
 #include "ui/drive_select_html.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/run_services.h"
@@ -10,17 +12,32 @@ namespace vqx::ui {
 void CQuarrimDlg::FillDriveSelect(const std::string& id) {
   if (!HasElement(id)) return;
   std::vector<platform::Drive> table = ReadDriveTable();
-  std::vector<DriveChoice> choices = CollectDriveChoices(table, QueryDiskSpace);
+  driveChoices = CollectDriveChoices(table, QueryDiskSpace);
   ListedDrives().SetTable(std::move(table));
-  SetElementOuterHtml(id, DriveSelectHtml(choices));
+  const bool direct = bench::IsDirect(ioMode.load());
+  SetElementOuterHtml(id, direct ? DriveSelectHtml(driveChoices, msgDirectIoError.Get())
+                                 : DriveSelectHtml(driveChoices));
   // A list built anew after the language came keeps the language's tooltip.
   if (!titleTestDrive.empty()) SetElementTitle(id, titleTestDrive);
   // The page reports the new list a moment later; the field already names the
   // drive that the index selects, so a run started before that report tests it.
-  if (testDriveIndex >= 0 && static_cast<std::size_t>(testDriveIndex) < choices.size()) {
-    testDrive = std::string(1, choices[static_cast<std::size_t>(testDriveIndex)].letter);
+  if (testDriveIndex >= 0 && static_cast<std::size_t>(testDriveIndex) < driveChoices.size()) {
+    testDrive = std::string(1, driveChoices[static_cast<std::size_t>(testDriveIndex)].letter);
   }
   UpdateData(false);
+}
+
+void CQuarrimDlg::MarkDriveSelect() {
+  // In place: the list, the user's choice in it (a greyed-out drive stays
+  // chosen, and a click on a test then says why it cannot be tested) and the
+  // letters that runs resolve all stay as they are.
+  const bool direct = bench::IsDirect(ioMode.load());
+  for (const DriveChoice& drive : driveChoices) {
+    if (!drive.inMemory) continue;
+    const std::string option = DriveOptionId(drive.letter);
+    SetSelectDisabled(option, direct ? -1 : 0);
+    SetElementTitle(option, direct ? msgDirectIoError.Get() : "");
+  }
 }
 
 int CQuarrimDlg::OnTestDriveClick(const std::string&) {

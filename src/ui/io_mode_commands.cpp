@@ -30,6 +30,8 @@ void ChooseIoMode(CQuarrimDlg& dlg, bench::IoMode mode) {
   // A settings file that cannot be written keeps the mode for this session.
   sysinfo::WriteSetting(dlg.settingsPath, sysinfo::KEY_IO_MODE, std::to_string(mode));
   dlg.UpdateWindowTitle("", bench::TestDataModeText(dlg.testDataMode.load()));
+  // Direct mode greys out the drives it cannot test, before anyone tries.
+  dlg.MarkDriveSelect();
 }
 
 }  // namespace

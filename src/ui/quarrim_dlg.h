@@ -10,10 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/bench_window.h"
 #include "bench/benchmark_context.h"
 #include "sysinfo/product.h"
+#include "ui/drive_select_html.h"
 #include "ui/html_main_dialog.h"
 #include "ui/quarrim_dlg_bench_window.h"
 #include "ui/quarrim_dlg_menu.h"
@@ -55,6 +57,8 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // the title; English until a language is applied.
   ShareTexts shareTexts;
   std::string titleDirectMode = i18n::English(i18n::Text::kDirectMode);
+  // The drives the page lists, in its order.
+  std::vector<DriveChoice> driveChoices;
 
   // The worker's view of this window.
   bench::BenchWindow& BenchWindowOf() { return benchWindow_; }
@@ -90,6 +94,9 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
 
   // --- Drive selector ---
   void FillDriveSelect(const std::string& id);
+  // Greys out the listed drives that the current I/O mode cannot test (and
+  // offers them again), with the current language's reason as their tooltip.
+  void MarkDriveSelect();
   int OnTestDriveClick(const std::string& element);
 
   // --- Test data mode, Help, Exit ---

@@ -1,5 +1,6 @@
 // Applying a language to the main window, and the language commands.
 
+#include "bench/io_mode.h"
 #include "i18n/language_files.h"
 #include "i18n/language_texts.h"
 #include "sysinfo/settings.h"
@@ -103,6 +104,8 @@ void CQuarrimDlg::ApplyPageTexts() {
   shareTexts = {GetLangText(i18n::Text::kDriveShare), GetLangText(i18n::Text::kDriveShareUnknown),
                 GetLangText(i18n::Text::kMostlyFromMemory)};
   RefreshScoreTooltips();
+  // The greyed-out drives' tooltip is the language's refusal.
+  if (bench::IsDirect(ioMode.load())) MarkDriveSelect();
 }
 
 void CQuarrimDlg::OnLanguageCommand(uint32_t command) {

@@ -103,7 +103,8 @@ TEST_F(IoModeTest, TheDirectPreparationIsFlushedSoThatReadsFindItOnTheDrive) {
 }
 
 TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
-  // The second line says why, with the run's folder, like every failure's cause.
+  // The second line says why, like every failure's cause, and names the drive
+  // as the drive list shows it: the run's own folder is gone by then.
   const struct {
     platform::DirectIoSupport answer;
     const char* why;
@@ -125,7 +126,7 @@ TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
     const std::string& folder = files.directIoChecks[0];
     EXPECT_EQ(folder.rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u);
     EXPECT_EQ(window.boxTexts,
-              std::vector<std::string>{"no direct\n" + std::string(c.why) + ": " + folder});
+              std::vector<std::string>{"no direct\n" + std::string(c.why) + ": C: /mnt/c"});
     EXPECT_EQ(files.opens.size(), 1u) << "only the probe: no test file is written";
     for (const auto& score : context.score) EXPECT_EQ(score.load(), -1.0);
     ExpectNothingLeft();

@@ -362,11 +362,10 @@ TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
   window.Join();
   SetEngineServices(EngineServices{});
   ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_EQ(window.boxes[0].rfind("This drive does not support direct I/O.\n"
-                                  "The file system keeps its files in memory: " +
-                                      std::string(pattern) + "/VeskQuarrim",
-                                  0),
-            0u)
+  EXPECT_EQ(window.boxes[0],
+            "This drive does not support direct I/O.\n"
+            "The file system keeps its files in memory: T: " +
+                std::string(pattern))
       << window.boxes[0];
   EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
   EXPECT_EQ(rmdir(pattern), 0) << "the run left something in the folder";

@@ -62,6 +62,23 @@ TEST(DriveSelectHtmlTest, WholeElementWithLettersAsValues) {
             "</select>");
 }
 
+TEST(DriveSelectHtmlTest, DirectModeGreysOutTheDrivesInMemoryAndSaysWhy) {
+  const std::vector<DriveChoice> drives = {{'C', 8 * GB, 4 * GB, "/", false},
+                                           {'E', 1 * GB, 1 * GB, "/dev/shm", true}};
+  const std::string head =
+      "<select name=\"TestDrive\" id=\"TestDrive\" title=\"Test Drive\" "
+      "onChange=\"this.click()\">\n"
+      "<option value=\"C\">C: 50% (4/8GB) /\r\n</option>\n";
+  const std::string tail = "E: 0% (0/1024MB) /dev/shm\r\n</option>\n</select>";
+  // Cached: every drive can be tested; the one in memory can be found again.
+  EXPECT_EQ(DriveSelectHtml(drives), head + "<option value=\"E\" id=\"TestDrive-E\">" + tail);
+  EXPECT_EQ(DriveSelectHtml(drives, std::string("No \"direct\" I/O & co.")),
+            head +
+                "<option value=\"E\" id=\"TestDrive-E\" disabled "
+                "title=\"No &quot;direct&quot; I/O &amp; co.\">" +
+                tail);
+}
+
 TEST(DriveSelectHtmlTest, NoDrivesGivesAnEmptySelect) {
   EXPECT_EQ(DriveSelectHtml({}),
             "<select name=\"TestDrive\" id=\"TestDrive\" title=\"Test Drive\" "
@@ -105,6 +122,8 @@ TEST(CollectDriveChoicesTest, OffersOnlyTestableDrivesInTableOrder) {
   EXPECT_EQ(choices[0].totalBytes, 10 * GB);
   EXPECT_EQ(choices[0].freeBytes, 5 * GB);  // all free bytes, not only the user's
   EXPECT_EQ(choices[0].testLocation, "/home/ann");
+  // Known from the mount table's type alone: only the RAM disk keeps its files in memory.
+  for (const DriveChoice& c : choices) EXPECT_EQ(c.inMemory, c.letter == 'G') << c.letter;
 }
 
 }  // namespace

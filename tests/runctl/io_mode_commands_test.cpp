@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "main_window_fixture.h"
 #include "platform/ini_file.h"
@@ -110,6 +111,102 @@ TEST_F(IoModeCommandsTest, ASettingsFileThatCannotBeWrittenKeepsTheModeForTheSes
   EXPECT_EQ(dlg.ioMode.load(), 1);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+// A tmpfs in the drive list: E, after C and the stick D of the fixture.
+class DirectDriveListTest : public IoModeCommandsTest {
+ protected:
+  void SetUp() override {
+    IoModeCommandsTest::SetUp();
+    drives.push_back(MakeDrive('E', platform::DriveType::RamDisk, "/dev/shm"));
+    space["/dev/shm"] = {1 * GB, 1 * GB, 1 * GB};
+  }
+
+  // How the page shows the option of `letter`: its start tag as the list was
+  // written, then each later write to it by its id.
+  struct Shown {
+    bool greyed = false;
+    std::string tooltip;
+    bool operator==(const Shown&) const = default;
+  };
+  static Shown OptionShown(test::FakeHtmlWindow& w, char letter) {
+    const std::string& html = w.Element("TestDrive")->outerHtml;
+    const std::size_t at = html.find(std::string("<option value=\"") + letter + "\"");
+    EXPECT_NE(at, std::string::npos) << letter;
+    const std::string tag = at == std::string::npos ? "" : html.substr(at, html.find('>', at) - at);
+    Shown shown;
+    shown.greyed = tag.find(" disabled") != std::string::npos;
+    if (const std::size_t title = tag.find(" title=\""); title != std::string::npos) {
+      shown.tooltip = tag.substr(title + 8, tag.rfind('"') - title - 8);
+    }
+    const std::string id = DriveOptionId(letter);
+    for (std::size_t i = LastWriteOfList(w); i < w.ops.size(); ++i) {
+      if (w.ops[i].id != id) continue;
+      if (w.ops[i].op == "disabled") shown.greyed = w.ops[i].value == "true";
+      if (w.ops[i].op == "title") shown.tooltip = w.ops[i].value;
+    }
+    return shown;
+  }
+  static std::size_t LastWriteOfList(const test::FakeHtmlWindow& w) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < w.ops.size(); ++i) {
+      if (w.ops[i].id == "TestDrive" && w.ops[i].op == "outerHTML") last = i;
+    }
+    return last;
+  }
+  const Shown offered{false, ""};
+  const Shown greyed{true, "This drive does not support direct I/O."};
+};
+
+TEST_F(DirectDriveListTest, DirectModeGreysOutTheDriveInMemoryAndCachedModeOffersItAgain) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  EXPECT_EQ(OptionShown(w, 'E'), offered);
+
+  w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
+  EXPECT_EQ(OptionShown(w, 'E'), greyed);
+  EXPECT_EQ(OptionShown(w, 'C'), offered);
+  EXPECT_EQ(OptionShown(w, 'D'), offered);
+
+  w.ChooseMenuCommand(ID_IO_MODE_CACHED);
+  EXPECT_EQ(OptionShown(w, 'E'), offered);
+}
+
+TEST_F(DirectDriveListTest, AStoredDirectModeGreysItOutFromTheStart) {
+  ASSERT_TRUE(sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_IO_MODE, "1"));
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  EXPECT_EQ(OptionShown(w, 'E'), greyed);
+  EXPECT_EQ(w.Element("TestDrive")->selectedIndex, 0);
+}
+
+TEST_F(DirectDriveListTest, TheListAndTheUsersChoiceInItStayWhenTheModeChanges) {
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  // Chosen in the page, not yet reported: nothing of the page is read or
+  // written again but the marks.
+  w.UserSelect("TestDrive", 2);
+  const std::size_t before = w.ops.size();
+  w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
+  for (std::size_t i = before; i < w.ops.size(); ++i) {
+    EXPECT_EQ(w.ops[i].id, DriveOptionId('E')) << w.ops[i].op;
+  }
+  EXPECT_EQ(w.Element("TestDrive")->selectedIndex, 2);
+  w.Click("TestDrive");
+  EXPECT_EQ(dlg.testDrive, "E");  // a click on a test now shows the refusal
+}
+
+TEST_F(DirectDriveListTest, TheGreyedOutDrivesTooltipFollowsTheLanguage) {
+  std::ofstream(paths.langFolder + "German.lang")
+      << "[Language]\nLANGUAGE=Deutsch\n[Message]\nDIRECT_IO_ERROR=Kein direktes E/A.\n";
+  ASSERT_TRUE(sysinfo::WriteSetting(paths.settingsPath, sysinfo::KEY_IO_MODE, "1"));
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  ASSERT_EQ(dlg.langNames, (std::vector<std::string>{"English", "German"}));
+  w.ChooseMenuCommand(LANGUAGE_COMMAND_BASE + 1);
+  EXPECT_EQ(OptionShown(w, 'E'), (Shown{true, "Kein direktes E/A."}));
+  w.ChooseMenuCommand(LANGUAGE_COMMAND_BASE);
+  EXPECT_EQ(OptionShown(w, 'E'), greyed);
 }
 
 TEST_F(IoModeCommandsTest, EachScoresTooltipNamesTheDrivesShareAndMemoryIsMarked) {

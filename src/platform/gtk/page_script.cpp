@@ -175,7 +175,9 @@ static const char kBridgeBody[] = R"js(
             if (el instanceof HTMLSelectElement) el.selectedIndex = Number(w.value);
             break;
           case 'disabled':
-            if (el instanceof HTMLSelectElement) el.disabled = w.value === 'true';
+            if (el instanceof HTMLSelectElement || el instanceof HTMLOptionElement) {
+              el.disabled = w.value === 'true';
+            }
             break;
           case 'style': el.style.setProperty(w.name, w.value); break;
         }

@@ -239,6 +239,12 @@ TEST_F(GtkWindowTest, ElementOperationsReachThePage) {
   dialog->SetSelectDisabled("Choice", 0);
   dialog->SetElementHtmlPadded("Message", "");
   EXPECT_EQ(Eval("String(document.getElementById('Choice').disabled)"), "false");
+  // One option greyed out by its id: the select's choice stays.
+  dialog->SetSelectDisabled("ChoiceB", -1);
+  EXPECT_EQ(Eval("String(document.getElementById('ChoiceB').disabled)"), "true");
+  EXPECT_EQ(Eval("document.getElementById('Choice').value"), "c");
+  dialog->SetSelectDisabled("ChoiceB", 0);
+  EXPECT_EQ(Eval("String(document.getElementById('ChoiceB').disabled)"), "false");
   EXPECT_EQ(Eval("document.getElementById('Message').innerHTML"), "&nbsp;");
   // The window's list of ids follows the page.
   EXPECT_TRUE(RunUntil([] { return dialog->HasElement("Replace"); }, 5000));
