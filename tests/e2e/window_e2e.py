@@ -653,6 +653,11 @@ def window_env(home):
         "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
         "LIBGL_ALWAYS_SOFTWARE": "1",
     })
+    if WAYLAND:
+        # As a user starts it: the page must draw by the program's own
+        # settings, without the variables that switch WebKit's GPU paths off.
+        for name in ("WEBKIT_DISABLE_COMPOSITING_MODE", "LIBGL_ALWAYS_SOFTWARE"):
+            env.pop(name, None)
     return env
 
 

@@ -279,6 +279,11 @@ GtkHtmlWindow::GtkHtmlWindow(GtkHtmlWindowFactory& factory, HtmlWindowEvents& ev
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
+  // Drawn on the CPU, GPU or none: without accelerated compositing the page
+  // never goes through WebKitGTK's DMA-BUF renderer, whose blank pages on some
+  // drivers are what WEBKIT_DISABLE_DMABUF_RENDERER=1 is documented for
+  // (webkit://gpu under weston: "Policy never" with this, "Renderer DMABuf"
+  // without it).
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The view draws the page at the desktop's scale by itself (the monitor's
