@@ -4,11 +4,14 @@
 Runs inside the session (and, as root, the private mount namespace) that
 run_e2e.sh sets up. Makes two drives of the test's own: a loop-mounted ext4
 image, which takes direct I/O, and a small tmpfs, which keeps its files in
-memory. Chooses "Direct I/O" in the File menu and checks the title and the
-stored "IoMode"; runs "Seq" on the ext4 drive and checks the scores and the
-drive's share in their tooltips; runs "Seq" on the tmpfs and checks the
-refusal; chooses "Cached I/O" again and runs "Seq" once more, whose reads the
-page cache serves and whose score is marked so. Screenshots show the tooltips.
+memory. Chooses the tmpfs, then "Direct I/O" in the File menu and checks the
+title, the stored "IoMode" and the drive list, which greys out the tmpfs and
+keeps it chosen; runs "Seq" on it and checks the refusal, which names the
+drive as the list does; runs "Seq" on the ext4 drive and checks the scores and
+the drive's share in their tooltips; chooses "Cached I/O" again, which offers
+the tmpfs again, and runs "Seq" once more, whose reads the page cache serves
+and whose score is marked so. Screenshots show the greyed-out drive and the
+tooltips.
 """
 
 import os
@@ -72,6 +75,34 @@ def tooltip(window, element_id):
     return None if element is None else (element.description or element.name or "")
 
 
+def drive_option(window, folder):
+    """The drive list's entry of the drive whose test folder is `folder`."""
+    menu = window.element("TestDrive")[0]
+    for i in range(menu.childCount):
+        if (menu[i].name or "").rstrip().endswith(" " + folder):
+            return menu[i]
+    return None
+
+
+def offered(window, folder):
+    """Whether the list offers the drive (else it is greyed out)."""
+    return drive_option(window, folder).getState().contains(pyatspi.STATE_ENABLED)
+
+
+def show_drive_list(window, directory, name):
+    """The drive list open, as a person would see it (X11: a click opens it)."""
+    if not directory or e2e.WAYLAND:
+        return
+    e2e.click(window.element("TestDrive"), "the drive list")
+    time.sleep(1.0)
+    x, y, width, height = e2e.window_rect(window.frame())
+    path = os.path.join(directory, name)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width + 200}x{height}+{x}+{y}",
+                    "+repage", path], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    e2e.key("Escape")
+    log(f"screenshot {path}")
+
+
 def choose_drive(window, folder):
     def listed():
         menu = window.element("TestDrive")[0]
@@ -121,17 +152,47 @@ def run(args):
         window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title", timeout=40)
         window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
 
-        # --- Direct from the File menu: title and setting ---
+        # --- The tmpfs chosen, then Direct from the File menu: title, setting, list ---
+        choose_drive(window, memory)
+        if not offered(window, memory):
+            raise Failure("the tmpfs is greyed out in the drive list under Cached I/O")
+        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+        window.choose_option("TestNumber", lambda name: name.strip() == "1")
         window.menu_command("File", "Direct I/O")
         window.wait_for_title(lambda t: t == DIRECT_TITLE, "the direct title")
         window.wait_for("IoMode=1 in the settings file", lambda: stored(settings, "IoMode") == "1", timeout=5)
         log(f"title {window.title()!r}, IoMode={stored(settings, 'IoMode')}")
+        window.wait_for("the tmpfs greyed out in the drive list", lambda: not offered(window, memory),
+                        timeout=10)
+        if not offered(window, ext4):
+            raise Failure("the ext4 drive is greyed out under Direct I/O")
+        chosen = window.selected_option("TestDrive") or ""
+        if not chosen.rstrip().endswith(" " + memory):
+            raise Failure(f"the greyed-out tmpfs is no longer chosen: {chosen!r}")
+        log(f"under Direct I/O the list greys out {drive_option(window, memory).name.rstrip()!r} "
+            f"and keeps it chosen")
         e2e.screenshot(window, args.screenshots, "io-mode-direct.png")
+        show_drive_list(window, args.screenshots, "io-mode-direct-drives.png")
+
+        # --- Seq on the tmpfs: refused with the language's text, naming the drive ---
+        label = chosen.split(":", 1)[0] + ": " + memory  # its letter and folder, as the list shows
+        window.press("Sequential")
+        box = window.wait_for("the refusal", lambda: e2e.dialog_of(window), timeout=20)
+        text = e2e.dialog_text(box)
+        log(f"a direct run on a tmpfs is refused: {text!r}")
+        if refusal not in text:
+            raise Failure(f"the box says {text!r}, not {refusal!r}")
+        if label not in text or "VeskQuarrim" in text:
+            raise Failure(f"the box says {text!r}: it does not name the drive {label!r} alone")
+        e2e.screenshot_frame(box, args.screenshots, "io-mode-refusal.png")
+        e2e.dismiss_box(box)
+        window.wait_for("the box to close", lambda: e2e.dialog_of(window) is None, timeout=10)
+        window.wait_for_title(lambda t: t == DIRECT_TITLE, "the direct title after the refusal")
+        if os.listdir(memory):
+            raise Failure(f"the refused run left {os.listdir(memory)} on the tmpfs")
 
         # --- Seq on the ext4 drive, past the cache ---
         choose_drive(window, ext4)
-        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-        window.choose_option("TestNumber", lambda name: name.strip() == "1")
         before = sorted(os.listdir(ext4))
         window.press("Sequential")
         window.wait_for_title(lambda t: t.startswith("VQX 3 - "), "a running title")
@@ -153,24 +214,11 @@ def run(args):
             raise Failure(f"the run left {sorted(set(os.listdir(ext4)) - set(before))} on the drive")
         show_tooltip(window, "SequentialRead", args.screenshots, "io-mode-tooltip.png")
 
-        # --- Seq on the tmpfs: refused with the language's text ---
-        choose_drive(window, memory)
-        window.press("Sequential")
-        box = window.wait_for("the refusal", lambda: e2e.dialog_of(window), timeout=20)
-        text = e2e.dialog_text(box)
-        log(f"a direct run on a tmpfs is refused: {text!r}")
-        if refusal not in text:
-            raise Failure(f"the box says {text!r}, not {refusal!r}")
-        e2e.dismiss_box(box)
-        window.wait_for("the box to close", lambda: e2e.dialog_of(window) is None, timeout=10)
-        window.wait_for_title(lambda t: t == DIRECT_TITLE, "the direct title after the refusal")
-        if os.listdir(memory):
-            raise Failure(f"the refused run left {os.listdir(memory)} on the tmpfs")
-
-        # --- Back to cached ---
+        # --- Back to cached: the tmpfs is offered again ---
         window.menu_command("File", "Cached I/O")
         window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the cached title")
         window.wait_for("IoMode=0 in the settings file", lambda: stored(settings, "IoMode") == "0", timeout=5)
+        window.wait_for("the tmpfs offered again", lambda: offered(window, memory), timeout=10)
 
         # --- Seq cached on the ext4 drive: the reads come from memory and say so ---
         choose_drive(window, ext4)
