@@ -12,6 +12,9 @@ run_e2e.sh sets up, with the helpers of window_e2e.py:
    opens in a window of the program's own.
 4. A copy without its main page shows its start-up message; SIGTERM closes
    the message and ends the program.
+Under Wayland the headless compositor has no seat and so no clipboard: the
+copy runs from Edit > Copy Results and must neither crash nor print anything;
+the windows close by the close button of their title bars.
 """
 
 import os
@@ -193,7 +196,7 @@ def report_and_about(args, work):
             window.wait_for("the About window to close",
                             lambda: frame_named(window, ABOUT_TITLE) is None, timeout=10)
             window.check_alive()
-        log("About opened twice and closed with Esc")
+        log("About opened twice and closed" + (" by its close button" if e2e.WAYLAND else " with Esc"))
 
         # --- Help without a program for the manual ---
         window.menu_command("Help", "Help")
