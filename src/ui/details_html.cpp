@@ -158,9 +158,8 @@ std::string LatencyCell(uint64_t ns) {
 }
 
 std::string Setting(const char* id, const std::string& label, const std::string& value) {
-  return std::string("<div class=\"setting\" id=\"") + id + "\"><span class=\"label\">" +
-         HtmlEscape(label) + "</span> <span class=\"value\">" + HtmlEscape(value) +
-         "</span></div>";
+  return std::string("<div class=\"setting\" id=\"") + id + "\"><dt>" + HtmlEscape(label) +
+         "</dt> <dd>" + HtmlEscape(value) + "</dd></div>";
 }
 
 // "6 s", "0.4 s", "0.25 s": as many decimals as the length has.
@@ -240,14 +239,15 @@ std::string RunSettingsHtml(const bench::RunSettings& s, const DetailsTexts& tex
                 d.minute, d.second);
   std::string drive = s.drive;
   if (!s.location.empty()) drive += (drive.empty() ? "" : " ") + s.location;
-  return "<div id=\"RunSettings\">" + Setting("SettingTestSize", texts.testSize, s.testSizeText + " MB") +
+  // A description list: a screen reader reads each value with its name.
+  return "<dl id=\"RunSettings\">" + Setting("SettingTestSize", texts.testSize, s.testSizeText + " MB") +
          Setting("SettingPasses", texts.passes, std::to_string(s.passes)) +
          Setting("SettingPassLength", texts.passLength, SecondsText(s.passLengthMs)) +
          Setting("SettingTestData", texts.testData, pattern ? pattern : texts.random) +
          Setting("SettingIoMode", texts.ioMode,
                  bench::IsDirect(s.ioMode) ? texts.direct : texts.cached) +
          Setting("SettingStarted", texts.started, date) +
-         Setting("SettingDrive", texts.drive, drive) + "</div>";
+         Setting("SettingDrive", texts.drive, drive) + "</dl>";
 }
 
 std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsTexts& texts) {

@@ -57,7 +57,7 @@ std::string SpeedPlotHtml(const std::string& id, const std::string& title,
                           const std::vector<bench::TimelineSlice>& read,
                           const std::vector<bench::TimelineSlice>& write, const DetailsTexts& texts);
 
-// <div id="RunSettings">: test size, passes, pass length, test data, I/O
+// <dl id="RunSettings">: test size, passes, pass length, test data, I/O
 // mode, drive and start of the run; "" before the first run.
 std::string RunSettingsHtml(const bench::RunSettings& settings, const DetailsTexts& texts);
 

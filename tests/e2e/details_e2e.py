@@ -2,8 +2,8 @@
 """End-to-end test of Edit > Details in the real vqx window.
 
 Runs inside the X server and D-Bus session of run_e2e.sh. After a sequential
-run, Edit > Details opens the details window with that run's plot and no
-latency table; it stays open while an All run goes on and then shows that
+run, Edit > Details opens the details window with that run's settings, its
+plot and no latency table; it stays open while an All run goes on and then shows that
 run's four plots and the percentiles of its four 4 KB results, read back from the page
 (the table's cells are in order: min <= p50 <= p90 <= p99 <= p99.9 <= max).
 Escape closes it and gives the menu item back. Screenshots of both states.
@@ -137,9 +137,15 @@ def run(args):
         window.wait_for("the sequential plot", lambda: find_in(frame, "Plot-seq"), timeout=20)
         texts = all_text(find_in(frame, "Plot-seq"))
         log(f"the sequential plot reads {texts[:12]}")
-        for wanted in ("Time (s)", "MB/s", "Read", "Write"):
+        for wanted in ("Time (s)", "MB/s", "Read", "Write", "warm-up"):
             if not any(wanted in t for t in texts):
                 raise Failure(f"the plot has no {wanted!r}: {texts}")
+        # Above the plots, what the run was given.
+        settings = " ".join(all_text(find_in(frame, "RunSettings")))
+        for wanted in ("Test size", "50 MB", "Passes", "Pass length", "Test data", "I/O mode",
+                       "Drive", drive, "Started"):
+            if wanted not in settings:
+                raise Failure(f"the run's settings lack {wanted!r}: {settings!r}")
         if find_in(frame, "Latency") is not None:
             raise Failure("a sequential run shows a latency table")
         if window.menu_enabled("Edit") and details_frame(window) is None:

@@ -175,7 +175,7 @@ TEST(DetailsHtml, SettingsNameWhatTheRunWasGiven) {
   const std::string html = RunSettingsHtml(s, texts);
   const auto value = [&](const char* id) {
     const std::string item = Between(html, std::string("id=\"") + id + "\"", "</div>");
-    return Between(item, "<span class=\"value\">", "</span>").substr(20);
+    return Between(item, "<dd>", "</dd>").substr(4);
   };
   EXPECT_EQ(value("SettingTestSize"), "64 MB");
   EXPECT_EQ(value("SettingPasses"), "3");
@@ -184,14 +184,14 @@ TEST(DetailsHtml, SettingsNameWhatTheRunWasGiven) {
   EXPECT_EQ(value("SettingIoMode"), "Direct");
   EXPECT_EQ(value("SettingStarted"), "2024/05/17 9:04:30");
   EXPECT_EQ(value("SettingDrive"), "D: 12.5% (1.0/8.0 GB) /media/usb &lt;1&gt;");
-  EXPECT_NE(html.find(">Pass length</span>"), std::string::npos);
+  EXPECT_NE(html.find("<dt>Pass length</dt>"), std::string::npos);
 
   const std::pair<uint32_t, const char*> lengths[] = {
       {6000, "6 s"}, {1500, "1.5 s"}, {250, "0.25 s"}, {1, "0.001 s"}};
   for (const auto& [ms, text] : lengths) {
     s.passLengthMs = ms;
     EXPECT_EQ(Between(Between(RunSettingsHtml(s, texts), "id=\"SettingPassLength\"", "</div>"),
-                      "<span class=\"value\">", "</span>").substr(20),
+                      "<dd>", "</dd>").substr(4),
               text);
   }
   s.testData = 0;
@@ -250,7 +250,7 @@ TEST(DetailsHtml, ContentHasTheSettingsAndAPlotPerTestThatRanOrTheNoRunText) {
   EXPECT_EQ(DetailsContentHtml(settings, d, texts), "<p id=\"NoRun\">" + texts.noRun + "</p>");
   settings.ran = true;  // a run that failed before its tests: its settings, no plots
   const std::string failed = DetailsContentHtml(settings, d, texts);
-  EXPECT_EQ(failed.rfind("<div id=\"RunSettings\">", 0), 0u) << failed;
+  EXPECT_EQ(failed.rfind("<dl id=\"RunSettings\">", 0), 0u) << failed;
   EXPECT_NE(failed.find("<p id=\"NoRun\">"), std::string::npos);
   d[2].ran = true;
   d[2].timeline = Passes(4);
@@ -259,7 +259,7 @@ TEST(DetailsHtml, ContentHasTheSettingsAndAPlotPerTestThatRanOrTheNoRunText) {
   d[5].latency = {1, 2, 3, 4, 5, 6, 7, 4.0};
   d[5].timeline = Passes(4);
   const std::string html = DetailsContentHtml(settings, d, texts);
-  EXPECT_EQ(html.rfind("<div id=\"RunSettings\">", 0), 0u);
+  EXPECT_EQ(html.rfind("<dl id=\"RunSettings\">", 0), 0u);
   EXPECT_NE(html.find("id=\"Plot-512k\""), std::string::npos);
   EXPECT_NE(html.find("id=\"Plot-4k\""), std::string::npos);
   EXPECT_EQ(html.find("id=\"Plot-seq\""), std::string::npos);
