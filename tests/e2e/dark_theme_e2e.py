@@ -21,19 +21,9 @@ sys.dont_write_bytecode = True
 import details_e2e as de  # noqa: E402
 import theme_zoom_e2e as tz  # noqa: E402
 import window_e2e as e2e  # noqa: E402
-from window_e2e import Failure, Skip, log
+from window_e2e import Failure, log
 
 ABOUT_TITLE = "About VeskQuarrimX"
-
-
-def frame_titled(window, title):
-    for child in window.app:
-        try:
-            if child is not None and child.getRoleName() == "frame" and child.name == title:
-                return child
-        except Exception:
-            continue
-    return None
 
 
 def raise_window(title):
@@ -107,18 +97,7 @@ def run(args):
         main = window.frame()
         shots = args.screenshots
 
-        def listed():
-            menu = window.element("TestDrive")[0]
-            return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
-        try:
-            window.wait_for("our folder in the drive list", listed, timeout=10)
-        except Failure:
-            if own_file_system:
-                raise
-            raise Skip("no drive to run on in a private folder (mounting a tmpfs needs root)")
-        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
-        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.choose_small_run(drive, own_file_system)
         de.run_test(window, "Sequential")
 
         parts = [("the main page", main, page_brightness), ("the menu bar", main, menu_bar_brightness)]
@@ -133,7 +112,7 @@ def run(args):
         de.place(e2e.IDLE_TITLE, 0, 0)
         de.place(de.DETAILS_TITLE, 410, 0)
         window.menu_command("Help", "About VeskQuarrimX")
-        about = window.wait_for("the About window", lambda: frame_titled(window, ABOUT_TITLE), timeout=20)
+        about = window.wait_for("the About window", lambda: e2e.frame_named(window, ABOUT_TITLE), timeout=20)
         de.place(ABOUT_TITLE, 0, 380)
         windows = [("the About page", about, page_brightness), ("the details page", details, page_brightness)]
         looks(window, windows, args.work, True, "when they open in the dark theme")
@@ -147,7 +126,7 @@ def run(args):
 
         # The About window opened last and so holds the keyboard.
         e2e.close_window(about, "the About window", focus=True)
-        window.wait_for("the About window to close", lambda: frame_titled(window, ABOUT_TITLE) is None)
+        window.wait_for("the About window to close", lambda: e2e.frame_named(window, ABOUT_TITLE) is None)
         e2e.close_window(details, "the details window", focus=True)
         window.wait_for("the details window to close", lambda: de.details_frame(window) is None)
         tz.exit_program(window)

@@ -18,7 +18,7 @@ import pyatspi
 sys.dont_write_bytecode = True
 import theme_zoom_e2e as tz  # noqa: E402
 import window_e2e as e2e  # noqa: E402
-from window_e2e import Failure, Skip, log
+from window_e2e import Failure, log
 
 DETAILS_TITLE = "Details of the last run"
 
@@ -118,18 +118,7 @@ def run(args):
     try:
         window = program.start()
 
-        def listed():
-            menu = window.element("TestDrive")[0]
-            return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
-        try:
-            window.wait_for("our folder in the drive list", listed, timeout=10)
-        except Failure:
-            if own_file_system:
-                raise
-            raise Skip("no drive to run on in a private folder (mounting a tmpfs needs root)")
-        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
-        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.choose_small_run(drive, own_file_system)
 
         run_test(window, "Sequential")
         window.menu_command("Edit", "Details")

@@ -47,17 +47,6 @@ def copy_program(vqx, folder, with_main_page=True):
     return executable
 
 
-def frame_named(window, title):
-    for child in window.app:
-        try:
-            if child is not None and child.getRoleName() == "frame" and child.name == title and \
-                    child.getState().contains(pyatspi.STATE_SHOWING):
-                return child
-        except Exception:
-            continue
-    return None
-
-
 def texts_in(frame):
     """Every text the page shows in the window (inline elements have no node of their own)."""
     texts = []
@@ -144,19 +133,7 @@ def report_and_about(args, work):
         window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title", timeout=40)
         window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
 
-        def listed():
-            menu = window.element("TestDrive")[0]
-            return any((menu[i].name or "").rstrip().endswith(" " + drive)
-                       for i in range(menu.childCount))
-        try:
-            window.wait_for("our folder in the drive list", listed, timeout=10)
-        except Failure:
-            if own_file_system:
-                raise
-            raise Skip("no drive tests in a private folder: mounting a tmpfs needs root")
-        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
-        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.choose_small_run(drive, own_file_system)
 
         # --- A short sequential run, then Ctrl+S ---
         window.press("Sequential")
@@ -179,7 +156,7 @@ def report_and_about(args, work):
         # --- About: open, look, Esc, open again ---
         for attempt in (1, 2):
             window.menu_command("Help", "About VeskQuarrimX")
-            about = window.wait_for("the About window", lambda: frame_named(window, ABOUT_TITLE),
+            about = window.wait_for("the About window", lambda: e2e.frame_named(window, ABOUT_TITLE),
                                     timeout=20)
             shown = window.wait_for("the version in the About page",
                                     lambda: (lambda t: t if "VeskQuarrimX 3.0" in t else None)(
@@ -194,14 +171,14 @@ def report_and_about(args, work):
             # The key goes to the window that has the focus: the About window.
             e2e.close_window(about, "the About window", focus=True)
             window.wait_for("the About window to close",
-                            lambda: frame_named(window, ABOUT_TITLE) is None, timeout=10)
+                            lambda: e2e.frame_named(window, ABOUT_TITLE) is None, timeout=10)
             window.check_alive()
         log("About opened twice and closed" + (" by its close button" if e2e.WAYLAND else " with Esc"))
 
         # --- Help without a program for the manual ---
         window.menu_command("Help", "Help")
         manual = window.wait_for("the manual window",
-                                 lambda: frame_named(window, "VeskQuarrimX - Help"), timeout=20)
+                                 lambda: e2e.frame_named(window, "VeskQuarrimX - Help"), timeout=20)
         shown = window.wait_for("the manual's text",
                                 lambda: (lambda t: t if "VeskQuarrimX" in t and len(t) > 200
                                          else None)(texts_in(manual)), timeout=10)
@@ -209,7 +186,7 @@ def report_and_about(args, work):
         shoot_frame(manual, args.screenshots, "manual-window.png")
         e2e.close_window(manual, "the manual window", focus=True)
         window.wait_for("the manual window to close",
-                        lambda: frame_named(window, "VeskQuarrimX - Help") is None, timeout=10)
+                        lambda: e2e.frame_named(window, "VeskQuarrimX - Help") is None, timeout=10)
 
         window.menu_command("File", "Exit")
         code = process.wait(timeout=15)

@@ -140,6 +140,25 @@ class Window:
                 return name
         raise Failure(f"no option of {element_id} fits; options: {names}")
 
+    def choose_small_run(self, drive, own_file_system):
+        """Picks the test's own drive (the drive list names each drive's test
+        folder), 50 MiB and one pass. Without a file system of the test's own
+        there is nothing private to run on, which is a skip, not a failure."""
+        def listed():
+            menu = self.element("TestDrive")[0]
+            return any((menu[i].name or "").rstrip().endswith(" " + drive)
+                       for i in range(menu.childCount))
+        try:
+            self.wait_for("our folder in the drive list", listed, timeout=10)
+        except Failure:
+            if own_file_system:
+                raise
+            raise Skip("no drive tests in a private folder: mounting a tmpfs needs root, and no "
+                       "listed drive uses the home folder")
+        self.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
+        self.choose_option("TestSize", lambda name: name.strip().startswith("50"))
+        self.choose_option("TestNumber", lambda name: name.strip() == "1")
+
     def selected_option(self, element_id):
         menu = self.element(element_id)[0]
         selection = menu.querySelection()
@@ -266,6 +285,17 @@ def dismiss_box(box):
     if not ok:
         raise Failure(f"the box {dialog_text(box)!r} has no button")
     do_action(ok[0], "the box's OK button")
+
+
+def frame_named(window, title):
+    """The program's top-level window with this exact title, or None."""
+    for child in window.app:
+        try:
+            if child is not None and child.getRoleName() == "frame" and child.name == title:
+                return child
+        except Exception:
+            continue
+    return None
 
 
 def _attributes(accessible):
@@ -680,20 +710,7 @@ def run(args):
         window.wait_for_title(lambda t: t == IDLE_TITLE, "the idle title", timeout=40)
         window.wait_for("the page", lambda: window.element("Sequential"), timeout=20)
 
-        # The drive list names each drive's test folder: take ours.
-        def listed():
-            menu = window.element("TestDrive")[0]
-            return any((menu[i].name or "").rstrip().endswith(" " + drive) for i in range(menu.childCount))
-        try:
-            window.wait_for("our folder in the drive list", listed, timeout=10)
-        except Failure:
-            if own_file_system:
-                raise
-            raise Skip("no drive tests in a private folder: mounting a tmpfs needs root, and no "
-                       "listed drive uses the home folder")
-        window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
-        window.choose_option("TestSize", lambda name: name.strip().startswith("50"))
-        window.choose_option("TestNumber", lambda name: name.strip() == "1")
+        window.choose_small_run(drive, own_file_system)
 
         # --- Sequential, to its end ---
         recorder.titles.clear()

@@ -30,16 +30,6 @@ WINDOWS = [
 ]
 
 
-def frame_named(window, title):
-    for child in window.app:
-        try:
-            if child is not None and child.getRoleName() == "frame" and child.name == title:
-                return child
-        except Exception:
-            continue
-    return None
-
-
 def document_of(frame):
     return e2e._find(frame, lambda a: a.getRoleName() == "document web")
 
@@ -69,17 +59,17 @@ def check_window(window, title, page, zoom, scale, fills, what):
     """The window's client area is the page's size at this zoom (wider only
     where its menu bar needs more: 100 % at scale 2), and the page is whole
     in it, at its top left."""
-    window.wait_for(f"the page of {title!r}", lambda: document_of(frame_named(window, title)),
+    window.wait_for(f"the page of {title!r}", lambda: document_of(e2e.frame_named(window, title)),
                     timeout=20)
     wanted = expected_client(page, zoom, scale)
 
     def sized():
-        x, y, width, height = e2e.client_area(frame_named(window, title))
-        wide = max(wanted[0], menu_bar_width(frame_named(window, title)))
+        x, y, width, height = e2e.client_area(e2e.frame_named(window, title))
+        wide = max(wanted[0], menu_bar_width(e2e.frame_named(window, title)))
         return (width, height) == (wide, wanted[1])
     # The window gets its size when its page has loaded.
     window.wait_for(f"{title!r} at {wanted[0]}x{wanted[1]}", sized, timeout=10)
-    frame = frame_named(window, title)
+    frame = e2e.frame_named(window, title)
     x, y, width, height = e2e.client_area(frame)
     dx, dy, dwidth, dheight = e2e.extents(document_of(frame))
     if (dx, dy) != (x, y) or dwidth < wanted[0] or (fills and (dwidth, dheight) != (width, height)
@@ -113,7 +103,7 @@ def run(args):
             check_window(window, e2e.IDLE_TITLE, (400, 320), zoom, scale, True, what)
             name = f"zoom-{'auto' if stored == 0 else stored}-scale-{scale}.png"
             if stored in (0, 100, 200):
-                e2e.screenshot_frame(frame_named(window, e2e.IDLE_TITLE), args.screenshots,
+                e2e.screenshot_frame(e2e.frame_named(window, e2e.IDLE_TITLE), args.screenshots,
                                      "main-" + name)
             for title, page, menu, zooms in WINDOWS:
                 window.menu_command(*menu)
@@ -121,7 +111,7 @@ def run(args):
                 if stored == 0:
                     e2e.screenshot_frame(frame, args.screenshots, f"{menu[-1].split()[0].lower()}-" + name)
                 e2e.close_window(frame, title, focus=True)
-                window.wait_for(f"{title!r} to close", lambda: frame_named(window, title) is None,
+                window.wait_for(f"{title!r} to close", lambda: e2e.frame_named(window, title) is None,
                                 timeout=10)
             tz.exit_program(window)
     finally:
