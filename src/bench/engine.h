@@ -54,7 +54,8 @@ void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
                       std::atomic<double>& writeSlot);
 
 // Completion routine of the queued test's requests; runs on the worker thread.
-void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request);
+void OnQueuedIoComplete(const platform::Status& result, uint32_t bytes,
+                        platform::AsyncRequest* request);
 
 // What a process that must end at once (a disk that does not answer) leaves
 // behind: the run's test file once it is named, else its folder once created;

@@ -44,20 +44,21 @@ bool CheckRunIoMode(BenchmarkContext& context) {
   if (RunIoMode() != platform::IoMode::Direct) return true;
   const std::string& folder = State().testFolderPath;
   // Every transfer of a run is a multiple of 4 KB at a multiple of 4 KB.
-  const platform::DirectIoSupport support = Files().CheckDirectIo(folder, DIRECT_IO_UNIT);
-  if (support.supported) return true;
+  platform::DirectIoFacts facts;
+  const platform::Status support = Files().CheckDirectIo(folder, DIRECT_IO_UNIT, facts);
+  if (support) return true;
   // The second line says why, in the form of every other failure's cause,
   // and names the drive as the drive list shows it: the run's own folder in
   // it is gone again by the time the user reads this.
   const std::string& drive = State().driveLabel;
   std::string text = context.msgDirectIoError.Get();
-  if (support.error != 0 && !support.inMemory) {
-    NoteCause(std::error_code(support.error, std::system_category()), drive);
-  } else if (support.inMemory) {
+  if (facts.inMemory) {
     text += "\n" + i18n::FillIn(context.msgDirectIoInMemory.Get(), {drive});
-  } else if (support.offsetAlign != 0) {
+  } else if (facts.misaligned) {
     text += "\n" + i18n::FillIn(context.msgDirectIoAlignment.Get(),
-                                {std::to_string(support.offsetAlign), drive});
+                                {std::to_string(facts.offsetAlign), drive});
+  } else {
+    NoteCause(support.error(), drive);
   }
   Fail(context, text);
   return false;

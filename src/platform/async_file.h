@@ -1,6 +1,6 @@
 #pragma once
 // Queued file I/O whose completion routines run on the thread that issued the
-// requests, inside its alertable waits. Backends: io_uring, and a thread pool
+// requests, inside its waits (WaitAndComplete). Backends: io_uring, and a thread pool
 // for machines where io_uring is refused (VQX_ASYNC=threads forces it).
 
 #include <cstdint>
@@ -8,11 +8,6 @@
 #include "platform/file_status.h"
 
 namespace vqx::platform {
-
-// Returned by WaitAlertable when it ran at least one completion routine.
-inline constexpr uint32_t WAIT_IO_COMPLETION = 192;
-// Error code of a request that was cancelled with CancelAll.
-inline constexpr uint32_t ERROR_OPERATION_ABORTED = 995;
 
 // One request record. The caller owns it and keeps it alive while a request on
 // it may still complete; `offset` is the byte position of the next transfer.
@@ -22,30 +17,29 @@ struct AsyncRequest {
   uint64_t reserved[2] = {};  // used by the backend while the request is in flight
 };
 
-// error: 0 on success, else a nonzero code (ERROR_OPERATION_ABORTED when cancelled).
-using AsyncCompletion = void (*)(uint32_t error, uint32_t bytes, AsyncRequest* request);
+// `result`: success, or the errno of the failed transfer (ECANCELED when the
+// request was cancelled).
+using AsyncCompletion = void (*)(const Status& result, uint32_t bytes, AsyncRequest* request);
 
 class AsyncFile {
  public:
   virtual ~AsyncFile() = default;
-  // Queue one transfer of `bytes` at request->offset. Returns false when the
-  // request was refused; LastError() then tells why (it is 0 after an accepted one).
+  // Queue one transfer of `bytes` at request->offset; a refused request
+  // (EBADF, EINVAL, EAGAIN when too many are outstanding) says why.
   // A request queued from inside a completion routine is handed to the kernel
   // before the next wait blocks.
-  virtual bool SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
-                          AsyncCompletion done) = 0;
-  virtual bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
-                           AsyncCompletion done) = 0;
+  virtual Status SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
+                            AsyncCompletion done) = 0;
+  virtual Status SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
+                             AsyncCompletion done) = 0;
   // Cancels every request in flight; each then completes with
-  // ERROR_OPERATION_ABORTED and 0 bytes (also one whose transfer had already
+  // ECANCELED and 0 bytes (also one whose transfer had already
   // finished but was not yet reported). May be called from a completion routine.
   virtual void CancelAll() = 0;
   // Hands queued requests over, waits at most timeoutMs for completions, runs
   // every completion routine found on the calling thread, and returns
-  // WAIT_IO_COMPLETION if it ran any, else 0. LastError() holds each
-  // completion's error code while its routine runs.
-  virtual uint32_t WaitAlertable(uint32_t timeoutMs) = 0;
-  virtual uint32_t LastError() const = 0;
+  // whether it ran any.
+  virtual bool WaitAndComplete(uint32_t timeoutMs) = 0;
   // Returns when the written data have reached the device (fsync).
   virtual Status Flush() = 0;
   // Closing with requests in flight first cancels and drains them without

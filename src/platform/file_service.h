@@ -7,6 +7,7 @@
 // system call that failed (std::system_category), or one of the checks of
 // TestFolderError, so that a message can name the reason.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,12 +63,12 @@ enum class OpenMode {
 // page-aligned memory, which CheckDirectIo confirms the drive accepts.
 enum class IoMode { Cached, Direct };
 
-// What CheckDirectIo found.
-struct DirectIoSupport {
-  bool supported = false;
-  int error = 0;  // errno of the refusal; 0 when the alignment below is the reason
+// What CheckDirectIo learnt of the file system beside its answer.
+struct DirectIoFacts {
   // The file system's alignment for direct transfers (offset and length); 0 when unknown.
   uint32_t offsetAlign = 0;
+  // Direct transfers are refused because their size is not a multiple of offsetAlign.
+  bool misaligned = false;
   bool inMemory = false;  // a RAM file system: no drive to reach
 };
 
@@ -156,10 +157,14 @@ class FileService {
   // Whether files in `folder` take direct transfers of `transferBytes` (and
   // its multiples, at its multiples) from page-aligned memory: one such write
   // and read of a file that no one else can see, which is gone afterwards.
-  virtual DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) {
+  // A refusal carries the errno of the call that refused; EINVAL when the
+  // file system itself is the reason (`facts` says which).
+  virtual Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
+                               DirectIoFacts& facts) {
     (void)folder;
     (void)transferBytes;
-    return {false, 95 /* EOPNOTSUPP */, 0, false};
+    (void)facts;
+    return Status::FromErrno(EOPNOTSUPP);
   }
   virtual std::optional<DiskSpace> QueryDiskSpace(const std::string& path) = 0;
   // One page-aligned, zeroed, read-write block, or nullptr.

@@ -50,7 +50,7 @@ void CAboutDlg::OnDocumentComplete(const std::string& url) {
   editionText = sysinfo::BuildEditionText();
   releaseText = sysinfo::PRODUCT_RELEASE;
   noticeText = std::string("\u00a9 ") + sysinfo::COPYRIGHT_YEARS + " " + sysinfo::COPYRIGHT_HOLDER;
-  SetElementProperty("VeskHollow", kPropertyInnerText, GetLangText(i18n::Text::kManualLink));
+  SetElementProperty("VeskHollow", PROPERTY_INNER_TEXT, GetLangText(i18n::Text::kManualLink));
   ApplyZoom(zoomType);
   SetClientSize(ZoomedLength(ABOUT_PAGE_WIDTH, zoomFactor),
                 ZoomedLength(ABOUT_PAGE_HEIGHT, zoomFactor), 0);

@@ -223,16 +223,16 @@ void CDHtmlDialogEx::SetElementProperty(const std::string& id, int32_t dispid,
                                         const std::string& text) {
   if (!window_) return;
   switch (dispid) {
-    case kPropertyClassName:
+    case PROPERTY_CLASS_NAME:
       window_->SetElementProperty(id, ElementProperty::kClassName, text);
       break;
-    case kPropertyTitle:
+    case PROPERTY_TITLE:
       window_->SetElementProperty(id, ElementProperty::kTitle, text);
       break;
-    case kPropertyValue:
+    case PROPERTY_VALUE:
       window_->SetElementProperty(id, ElementProperty::kValue, text);
       break;
-    case kPropertyInnerText:
+    case PROPERTY_INNER_TEXT:
       window_->SetElementProperty(id, ElementProperty::kInnerText, text);
       break;
     default:
@@ -327,9 +327,9 @@ void CDHtmlDialogEx::ShowWindow(bool show) {
     window_->Hide();
     return;
   }
-  uint32_t flags = SWP_SHOWWINDOW;
+  uint32_t flags = POSITION_SHOWS_WINDOW;
   OnWindowPosChanging(flags);
-  if (flags & SWP_SHOWWINDOW) window_->Show();
+  if (flags & POSITION_SHOWS_WINDOW) window_->Show();
 }
 
 bool CDHtmlDialogEx::IsWindowVisible() const {
@@ -449,7 +449,7 @@ bool CDHtmlDialogEx::PreTranslateMessage(const platform::KeyPress& key) {
     }
   }
   if (key.key == platform::keys::kEscape && !key.ctrl && !key.alt && !key.shift) {
-    RouteCommand(static_cast<uint32_t>(IDCANCEL));
+    RouteCommand(static_cast<uint32_t>(RESULT_CANCEL));
     return true;
   }
   return false;
@@ -468,7 +468,7 @@ void CDHtmlDialogEx::OnOK() {}
 
 void CDHtmlDialogEx::OnCancel() {
   if (!isModeless) {
-    EndDialog(IDCANCEL);
+    EndDialog(RESULT_CANCEL);
     return;
   }
   if (menuCommandId != 0 && menuOwner != nullptr) {
@@ -494,11 +494,11 @@ bool CDHtmlDialogEx::OnCommand(uint32_t command) {
       return true;
     }
   }
-  if (command == static_cast<uint32_t>(IDOK)) {
+  if (command == static_cast<uint32_t>(RESULT_OK)) {
     OnOK();
     return true;
   }
-  if (command == static_cast<uint32_t>(IDCANCEL)) {
+  if (command == static_cast<uint32_t>(RESULT_CANCEL)) {
     OnCancel();
     return true;
   }
@@ -543,7 +543,7 @@ void CDHtmlDialogEx::OnDocumentLoaded(const std::string& url) {
 
 void CDHtmlDialogEx::OnCloseRequest() {
   auto alive = alive_;
-  RouteCommand(static_cast<uint32_t>(IDCANCEL));
+  RouteCommand(static_cast<uint32_t>(RESULT_CANCEL));
   if (*alive) SyncMenuBar(false);
 }
 

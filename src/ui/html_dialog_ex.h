@@ -28,14 +28,14 @@ namespace vqx::ui {
 using platform::Menu;
 
 // Dialog results.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+inline constexpr int RESULT_OK = 1;
+inline constexpr int RESULT_CANCEL = 2;
 
-// Property ids of SetElementProperty (and of the data exchange).
-inline constexpr int32_t kPropertyClassName = static_cast<int32_t>(0x800103E9u);
-inline constexpr int32_t kPropertyTitle = static_cast<int32_t>(0x80010045u);
-inline constexpr int32_t kPropertyValue = static_cast<int32_t>(0x800113EDu);
-inline constexpr int32_t kPropertyInnerText = static_cast<int32_t>(0x80010403u);
+// What SetElementProperty (and the data exchange) sets of an element.
+inline constexpr int32_t PROPERTY_CLASS_NAME = 1;
+inline constexpr int32_t PROPERTY_TITLE = 2;
+inline constexpr int32_t PROPERTY_VALUE = 3;
+inline constexpr int32_t PROPERTY_INNER_TEXT = 4;
 
 // Commands of the accelerator table shared by all windows.
 inline constexpr uint32_t kCommandOk = 1;        // F5: reaches OnOK
@@ -45,7 +45,7 @@ inline constexpr uint32_t kCommandCopy = 57634;  // Ctrl+S and Edit, Copy
 inline constexpr uint32_t kAcceleratorTableId = 136;
 
 // The flag of a window position change that shows the window.
-inline constexpr uint32_t SWP_SHOWWINDOW = 0x40;
+inline constexpr uint32_t POSITION_SHOWS_WINDOW = 0x40;
 
 struct AcceleratorEntry {
   uint32_t key = 0;  // platform::keys value or lower-case letter
@@ -147,7 +147,7 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
 
   // --- Life cycle ---
   // Creates the window, runs OnInitDialog and the modal loop; returns the code
-  // given to EndDialog (IDCANCEL by OnCancel), or -1 when no window was made.
+  // given to EndDialog (RESULT_CANCEL by OnCancel), or -1 when no window was made.
   int DoModal();
   // DoModal in two halves, for callers (and tests) that drive the loop.
   bool InitModal();
@@ -165,7 +165,7 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   void SetElementHtml(const std::string& id, const std::string& html);
   // "&nbsp;" followed by `text`.
   void SetElementHtmlPadded(const std::string& id, const std::string& text);
-  // kPropertyClassName, kPropertyTitle, kPropertyValue, kPropertyInnerText;
+  // PROPERTY_CLASS_NAME, PROPERTY_TITLE, PROPERTY_VALUE, PROPERTY_INNER_TEXT;
   // other ids do nothing.
   void SetElementProperty(const std::string& id, int32_t dispid, const std::string& text);
   void SetElementTitle(const std::string& id, const std::string& text);
@@ -266,13 +266,13 @@ class CDHtmlDialogEx : public platform::HtmlWindowEvents {
   // Nothing: Enter and F5 never close a window.
   virtual void OnOK();
   // Modeless: enables the owner's command again and destroys the window.
-  // Modal: ends the dialog with IDCANCEL.
+  // Modal: ends the dialog with RESULT_CANCEL.
   virtual void OnCancel();
   // Default page-ready step: for a page URL, fields -> page, pageShown = 1, show.
   virtual void OnDocumentComplete(const std::string& url);
-  // Message table lookup for commands; IDOK -> OnOK, IDCANCEL -> OnCancel.
+  // Message table lookup for commands; RESULT_OK -> OnOK, RESULT_CANCEL -> OnCancel.
   virtual bool OnCommand(uint32_t command);
-  // A change of window position; `flags` may lose SWP_SHOWWINDOW.
+  // A change of window position; `flags` may lose POSITION_SHOWS_WINDOW.
   virtual void OnWindowPosChanging(uint32_t& flags);
 
   uint32_t templateId() const { return templateId_; }

@@ -28,7 +28,7 @@ bool CDHtmlMainDialog::OnCommand(uint32_t command) {
 }
 
 void CDHtmlMainDialog::OnWindowPosChanging(uint32_t& flags) {
-  if (pageShown == 0) flags &= ~SWP_SHOWWINDOW;
+  if (pageShown == 0) flags &= ~POSITION_SHOWS_WINDOW;
 }
 
 void CDHtmlMainDialog::InitThemeAndLanguage() {

@@ -63,7 +63,7 @@ class CDHtmlMainDialog : public CDHtmlDialogEx {
  protected:
   // Theme commands (THEME_COMMAND_BASE + index), then the usual routing.
   bool OnCommand(uint32_t command) override;
-  // While pageShown is 0, takes SWP_SHOWWINDOW out of every change.
+  // While pageShown is 0, takes POSITION_SHOWS_WINDOW out of every change.
   void OnWindowPosChanging(uint32_t& flags) override;
   // The page has taken the theme's sheet (`styleSheetUri`): other windows
   // that show the theme take it too. Nothing here.

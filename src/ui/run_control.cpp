@@ -141,8 +141,8 @@ void CQuarrimDlg::SetButtonStates(bool idle) {
 
 void CQuarrimDlg::SetButton(const std::string& id, const std::string& className,
                             const std::string& title, const std::string& html) {
-  SetElementProperty(id, kPropertyClassName, className);
-  SetElementProperty(id, kPropertyTitle, title);
+  SetElementProperty(id, PROPERTY_CLASS_NAME, className);
+  SetElementProperty(id, PROPERTY_TITLE, title);
   SetElementHtml(id, html);
 }
 

@@ -21,7 +21,7 @@ void CQuarrimDlg::RefreshScores() {
     if (value > 0 && bench::MostlyFromMemory(driveShare.Get(i)) &&
         HasElement(bench::SCORE_NAMES[i])) {
       SetElementHtml(bench::SCORE_NAMES[i], MemoryMarkedScoreHtml(value));
-      SetElementProperty(bench::SCORE_NAMES[i], kPropertyClassName, MEMORY_MARKED_CLASS);
+      SetElementProperty(bench::SCORE_NAMES[i], PROPERTY_CLASS_NAME, MEMORY_MARKED_CLASS);
     }
   }
   RefreshScoreTooltips();
@@ -33,7 +33,7 @@ void CQuarrimDlg::RefreshScoreTooltips() {
     const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i), shareTexts);
     // The large-block results carry a tooltip only while a share is known.
     if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
-      SetElementProperty(bench::SCORE_NAMES[i], kPropertyTitle, tooltip);
+      SetElementProperty(bench::SCORE_NAMES[i], PROPERTY_TITLE, tooltip);
       shareTooltipShown[i] = i < FIRST_4KB_SCORE && !tooltip.empty();
     }
   }
@@ -44,7 +44,7 @@ void CQuarrimDlg::ShowScore(const std::string& id, double value) {
   SetElementStyle(id, "background-position-x", MeterPosition(value));
   SetElementHtml(id, ScoreHtml(value));
   UpdateData(false);
-  SetElementProperty(id, kPropertyClassName, ScoreClass(value));
+  SetElementProperty(id, PROPERTY_CLASS_NAME, ScoreClass(value));
 }
 
 }  // namespace vqx::ui

@@ -64,7 +64,7 @@ void CQuarrimDlg::OnEndSession() {
 // file and posted WM_BENCH_DONE: the window may only go away once it has.
 void CQuarrimDlg::EndWhenWorkerGone() {
   if (worker.load() == nullptr) {
-    EndDialog(IDCANCEL);
+    EndDialog(RESULT_CANCEL);
     return;
   }
   StartTimer(SESSION_END_TIMER_ID, SESSION_END_POLL_MS, [this] { EndWhenWorkerGone(); });

@@ -229,7 +229,7 @@ TEST_F(QuarrimDlgTest, ClosingIsRefusedWhileARunExists) {
   dlg.worker.store(nullptr);
   w.PressCloseBox();
   ASSERT_TRUE(w.endCode.has_value());
-  EXPECT_EQ(*w.endCode, IDCANCEL);
+  EXPECT_EQ(*w.endCode, RESULT_CANCEL);
   EXPECT_EQ(w.MessageBoxes().size(), 2u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(QuarrimDlgTest, EnterAndF5DoNothing) {
   w.CompleteDocument();
   w.PressKey({platform::keys::kF5});
   w.PressKey({platform::keys::kReturn});
-  w.ChooseMenuCommand(static_cast<uint32_t>(IDOK));
+  w.ChooseMenuCommand(static_cast<uint32_t>(RESULT_OK));
   EXPECT_FALSE(w.endCode.has_value());
   EXPECT_TRUE(w.MessageBoxes().empty());
   EXPECT_TRUE(w.visible);

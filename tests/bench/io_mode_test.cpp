@@ -106,19 +106,20 @@ TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
   // The second line says why, like every failure's cause, and names the drive
   // as the drive list shows it: the run's own folder is gone by then.
   const struct {
-    platform::DirectIoSupport answer;
+    platform::DirectIoFacts facts;
     const char* why;
   } cases[] = {
-      {{false, EINVAL, 0, false}, "Invalid argument"},
-      {{false, EINVAL, 0, true}, "The file system keeps its files in memory"},
-      {{false, 0, 8192, false}, "Direct transfers must be multiples of 8192 bytes"},
+      {{0, false, false}, "Invalid argument"},
+      {{0, false, true}, "The file system keeps its files in memory"},
+      {{8192, true, false}, "Direct transfers must be multiples of 8192 bytes"},
   };
   for (const auto& c : cases) {
     files.opens.clear();
     files.directIoChecks.clear();
     window.boxTexts.clear();
     window.messages.clear();
-    files.directIo = c.answer;
+    files.directIo = platform::Status::FromErrno(EINVAL);
+    files.directIoFacts = c.facts;
     context.running.store(1);
     context.ioMode.store(IO_MODE_DIRECT);
     BenchWorkerAll(&context);

@@ -87,9 +87,9 @@ class BackendNotingFiles final : public platform::FileService {
                                                  platform::IoMode io) override {
     return real_.OpenAsync(path, io);
   }
-  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
-                                          uint32_t transferBytes) override {
-    return real_.CheckDirectIo(folder, transferBytes);
+  platform::Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
+                                 platform::DirectIoFacts& facts) override {
+    return real_.CheckDirectIo(folder, transferBytes, facts);
   }
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override {
     return real_.QueryDiskSpace(path);

@@ -43,16 +43,16 @@ uint32_t Next(uint32_t& s) {
 
 void Issue(Run* run, AsyncRequest* request);
 
-void OnDone(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+void OnDone(const Status& result, uint32_t bytes, AsyncRequest* request) {
   Run* run = static_cast<Run*>(request->user);
-  if (error != 0 || bytes == 0) ++run->failures;
+  if (!result || bytes == 0) ++run->failures;
   if (bytes > 0) ++run->completed;
   if (run->going) Issue(run, request);
 }
 
 void Issue(Run* run, AsyncRequest* request) {
   request->offset = static_cast<uint64_t>(Next(run->state) % (kFileBytes / kBlock)) * kBlock;
-  const bool ok = run->write ? run->file->SubmitWrite(run->buffer, kBlock, request, &OnDone)
+  const Status ok = run->write ? run->file->SubmitWrite(run->buffer, kBlock, request, &OnDone)
                              : run->file->SubmitRead(run->buffer, kBlock, request, &OnDone);
   if (ok) ++run->issued;
 }
@@ -87,7 +87,7 @@ void Measure(const char* name, std::unique_ptr<AsyncFile> file, bool write, doub
   const auto end = t0 + std::chrono::duration<double>(seconds);
   while (run.issued > run.completed + run.failures) {
     if (run.going && std::chrono::steady_clock::now() >= end) run.going = false;
-    file->WaitAlertable(1000);
+    file->WaitAndComplete(1000);
     ++waits;
   }
   if (write) (void)file->Flush();

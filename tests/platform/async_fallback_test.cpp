@@ -31,8 +31,8 @@ bool RefuseIoUring() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-void Done(uint32_t error, uint32_t bytes, AsyncRequest* request) {
-  *static_cast<int*>(request->user) = error == 0 && bytes == 4 ? 1 : -1;
+void Done(const Status& result, uint32_t bytes, AsyncRequest* request) {
+  *static_cast<int*>(request->user) = result && bytes == 4 ? 1 : -1;
 }
 
 // Exit codes of the child: 0 as expected, else the step that went wrong.
@@ -48,7 +48,7 @@ int ChildOpens(const std::string& path, const char* choice) {
   AsyncRequest request;
   request.user = &outcome;
   if (!file->SubmitRead(buffer, sizeof buffer, &request, &Done)) return 14;
-  while (outcome == 0) file->WaitAlertable(1000);
+  while (outcome == 0) file->WaitAndComplete(1000);
   return outcome == 1 && std::string(buffer) == "data" ? 0 : 15;
 }
 

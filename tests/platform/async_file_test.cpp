@@ -55,9 +55,8 @@ std::string BackendLabel(const ::testing::TestParamInfo<Backend>& info) {
 
 // What a routine records about one completion.
 struct Seen {
-  uint32_t error = 0;
+  int error = 0;  // the errno of the completion, 0 for success
   uint32_t bytes = 0;
-  uint32_t lastError = 0;
   std::thread::id thread;
   AsyncRequest* request = nullptr;
 };
@@ -78,23 +77,22 @@ Harness* HarnessOf(AsyncRequest* request) {
   return static_cast<Harness*>(request->user);
 }
 
-void Record(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+void Record(const Status& result, uint32_t bytes, AsyncRequest* request) {
   Harness* h = HarnessOf(request);
-  h->seen.push_back(Seen{error, bytes, h->file->LastError(), std::this_thread::get_id(), request});
+  h->seen.push_back(Seen{result.error().value(), bytes, std::this_thread::get_id(), request});
   if (h->cancelInFirstRoutine && h->seen.size() == 1) h->file->CancelAll();
 }
 
 // Issues its successor on the same record, like the queued random test does.
-void Refill(uint32_t error, uint32_t bytes, AsyncRequest* request) {
+void Refill(const Status& result, uint32_t bytes, AsyncRequest* request) {
   Harness* h = HarnessOf(request);
-  h->seen.push_back(Seen{error, bytes, 0, std::this_thread::get_id(), request});
+  h->seen.push_back(Seen{result.error().value(), bytes, std::this_thread::get_id(), request});
   const uint32_t outstanding = h->issued - static_cast<uint32_t>(h->seen.size()) + 1;
   if (outstanding > h->maxOutstanding) h->maxOutstanding = outstanding;
   if (h->toIssue == 0) return;
   --h->toIssue;
   request->offset = (h->issued * 7919u % kBlocks) * kBlock;
-  if (!h->file->SubmitRead(h->buffer->data(), kBlock, request, &Refill) ||
-      h->file->LastError() != 0) {
+  if (!h->file->SubmitRead(h->buffer->data(), kBlock, request, &Refill)) {
     ++h->refusals;
     return;
   }
@@ -132,7 +130,7 @@ class AsyncFileTest : public ::testing::TestWithParam<Backend> {
   // Waits until `count` routines have run; false on a wait that ran none.
   bool WaitFor(std::size_t count) {
     while (harness_.seen.size() < count) {
-      if (file_->WaitAlertable(5000) != WAIT_IO_COMPLETION) return false;
+      if (!file_->WaitAndComplete(5000)) return false;
     }
     return true;
   }
@@ -150,15 +148,13 @@ TEST_P(AsyncFileTest, ThirtyTwoReadsInFlightCompleteOnTheCallingThreadWithTheirD
     requests[i].offset = static_cast<uint64_t>(kBlocks - 1 - 3 * i) * kBlock;
     requests[i].user = &harness_;
     ASSERT_TRUE(file_->SubmitRead(buffers[i].data(), kBlock, &requests[i], &Record));
-    ASSERT_EQ(file_->LastError(), 0u);
   }
   EXPECT_TRUE(harness_.seen.empty()) << "routines run only inside a wait";
   ASSERT_TRUE(WaitFor(kDepth));
   ASSERT_EQ(harness_.seen.size(), kDepth);
   for (const Seen& s : harness_.seen) {
-    EXPECT_EQ(s.error, 0u);
+    EXPECT_EQ(s.error, 0);
     EXPECT_EQ(s.bytes, kBlock);
-    EXPECT_EQ(s.lastError, 0u);
     EXPECT_EQ(s.thread, std::this_thread::get_id());
   }
   for (uint32_t i = 0; i < kDepth; ++i) {
@@ -166,7 +162,7 @@ TEST_P(AsyncFileTest, ThirtyTwoReadsInFlightCompleteOnTheCallingThreadWithTheirD
     EXPECT_EQ(buffers[i].front(), block);
     EXPECT_EQ(buffers[i].back(), block);
   }
-  EXPECT_EQ(file_->WaitAlertable(0), 0u) << "nothing is left";
+  EXPECT_FALSE(file_->WaitAndComplete(0)) << "nothing is left";
   EXPECT_TRUE(file_->Close());
 }
 
@@ -186,7 +182,7 @@ TEST_P(AsyncFileTest, SuccessorsQueuedInsideRoutinesKeepThirtyTwoInFlight) {
   // Every wait must find completions: a successor left unsubmitted would make
   // a wait run out of time with work outstanding.
   while (harness_.seen.size() < harness_.issued) {
-    ASSERT_EQ(file_->WaitAlertable(5000), WAIT_IO_COMPLETION)
+    ASSERT_TRUE(file_->WaitAndComplete(5000))
         << harness_.seen.size() << " of " << harness_.issued;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -195,7 +191,7 @@ TEST_P(AsyncFileTest, SuccessorsQueuedInsideRoutinesKeepThirtyTwoInFlight) {
   EXPECT_EQ(harness_.seen.size(), 3000u);
   EXPECT_EQ(harness_.maxOutstanding, kDepth);
   for (const Seen& s : harness_.seen) {
-    ASSERT_EQ(s.error, 0u);
+    ASSERT_EQ(s.error, 0);
     ASSERT_EQ(s.bytes, kBlock);
     ASSERT_EQ(s.thread, std::this_thread::get_id());
   }
@@ -211,7 +207,7 @@ TEST_P(AsyncFileTest, ReadsAtTheEndOfTheFileAreShort) {
   ASSERT_TRUE(file_->SubmitRead(b.data(), kBlock, &beyond, &Record));
   ASSERT_TRUE(WaitFor(2));
   for (const Seen& s : harness_.seen) {
-    EXPECT_EQ(s.error, 0u);
+    EXPECT_EQ(s.error, 0);
     EXPECT_EQ(s.bytes, s.request == &tail ? 1000u : 0u);
   }
 }
@@ -222,10 +218,8 @@ TEST_P(AsyncFileTest, FailedTransferReportsItsErrorCode) {
   // The kernel refuses to read into an unmapped buffer.
   ASSERT_TRUE(file_->SubmitRead(nullptr, kBlock, &request, &Record));
   ASSERT_TRUE(WaitFor(1));
-  EXPECT_NE(harness_.seen[0].error, 0u);
-  EXPECT_NE(harness_.seen[0].error, ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(harness_.seen[0].error, EFAULT);
   EXPECT_EQ(harness_.seen[0].bytes, 0u);
-  EXPECT_EQ(harness_.seen[0].lastError, harness_.seen[0].error);
 }
 
 TEST_P(AsyncFileTest, CancelAllAbortsEveryOutstandingRequest) {
@@ -238,16 +232,15 @@ TEST_P(AsyncFileTest, CancelAllAbortsEveryOutstandingRequest) {
   file_->CancelAll();
   ASSERT_TRUE(WaitFor(kDepth));
   for (const Seen& s : harness_.seen) {
-    EXPECT_EQ(s.error, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(s.error, ECANCELED);
     EXPECT_EQ(s.bytes, 0u);
-    EXPECT_EQ(s.lastError, ERROR_OPERATION_ABORTED);
   }
   // The file stays usable.
   AsyncRequest again;
   again.user = &harness_;
   ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &again, &Record));
   ASSERT_TRUE(WaitFor(kDepth + 1));
-  EXPECT_EQ(harness_.seen.back().error, 0u);
+  EXPECT_EQ(harness_.seen.back().error, 0);
 }
 
 TEST_P(AsyncFileTest, CancelAllFromARoutineAbortsTheRest) {
@@ -259,15 +252,15 @@ TEST_P(AsyncFileTest, CancelAllFromARoutineAbortsTheRest) {
     ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Record));
   }
   ASSERT_TRUE(WaitFor(kDepth));
-  EXPECT_EQ(harness_.seen[0].error, 0u);
+  EXPECT_EQ(harness_.seen[0].error, 0);
   for (std::size_t i = 1; i < harness_.seen.size(); ++i) {
-    EXPECT_EQ(harness_.seen[i].error, ERROR_OPERATION_ABORTED) << i;
+    EXPECT_EQ(harness_.seen[i].error, ECANCELED) << i;
   }
 }
 
-TEST_P(AsyncFileTest, WaitWithNothingInFlightTimesOutWithZero) {
+TEST_P(AsyncFileTest, WaitWithNothingInFlightTimesOutRunningNothing) {
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(file_->WaitAlertable(60), 0u);
+  EXPECT_FALSE(file_->WaitAndComplete(60));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
@@ -286,11 +279,11 @@ TEST_P(AsyncFileTest, SignalsDoNotCutTheWaitShort) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  const uint32_t result = file_->WaitAlertable(200);
+  const bool result = file_->WaitAndComplete(200);
   const auto waited = std::chrono::steady_clock::now() - start;
   poker.join();
   sigaction(SIGUSR1, &old, nullptr);
-  EXPECT_EQ(result, 0u);
+  EXPECT_FALSE(result);
   EXPECT_GE(waited, std::chrono::milliseconds(190));
 }
 
@@ -353,7 +346,7 @@ TEST_P(AsyncFileTest, CloseWithRequestsInFlightDrainsWithoutRunningRoutines) {
     request.user = &harness_;
     ASSERT_TRUE(file_->SubmitWrite(buffer.data(), kBlock, &request, &Record));
   }
-  file_->WaitAlertable(0);  // hands them over
+  file_->WaitAndComplete(0);  // hands them over
   harness_.seen.clear();
   for (AsyncRequest& request : requests) {
     ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &request, &Record));
@@ -363,8 +356,8 @@ TEST_P(AsyncFileTest, CloseWithRequestsInFlightDrainsWithoutRunningRoutines) {
   // Later calls fail without touching the request.
   AsyncRequest late;
   late.user = &harness_;
-  EXPECT_FALSE(file_->SubmitRead(buffer.data(), kBlock, &late, &Record));
-  EXPECT_NE(file_->LastError(), 0u);
+  EXPECT_EQ(file_->SubmitRead(buffer.data(), kBlock, &late, &Record).error(),
+            std::errc::bad_file_descriptor);
   EXPECT_EQ(file_->Flush().error(), std::errc::bad_file_descriptor);
   EXPECT_EQ(file_->Close().error(), std::errc::bad_file_descriptor);
 }
@@ -377,8 +370,8 @@ TEST_P(AsyncFileTest, SubmissionBeyondTheLimitIsRefusedWithAnError) {
     ASSERT_TRUE(file_->SubmitRead(buffer.data(), kBlock, &requests[i], &Record)) << i;
   }
   requests.back().user = &harness_;
-  EXPECT_FALSE(file_->SubmitRead(buffer.data(), kBlock, &requests.back(), &Record));
-  EXPECT_NE(file_->LastError(), 0u);
+  EXPECT_EQ(file_->SubmitRead(buffer.data(), kBlock, &requests.back(), &Record).error(),
+            std::errc::resource_unavailable_try_again);
   ASSERT_TRUE(WaitFor(kMaxOutstanding));
   EXPECT_EQ(harness_.seen.size(), kMaxOutstanding);
 }

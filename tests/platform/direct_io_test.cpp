@@ -37,10 +37,10 @@ bool TakesODirect(const std::string& folder) {
 TEST(DirectIoCheck, AFolderThatTakesDirectTransfersPassesAndKeepsNoProbe) {
   testing::TempDir dir;
   if (!TakesODirect(dir.path())) GTEST_SKIP() << "the temporary folder does not take O_DIRECT";
-  const DirectIoSupport support = SystemFileService().CheckDirectIo(dir.path(), 4096);
-  EXPECT_TRUE(support.supported) << std::strerror(support.error);
-  EXPECT_EQ(support.error, 0);
-  EXPECT_FALSE(support.inMemory);
+  DirectIoFacts facts;
+  const Status support = SystemFileService().CheckDirectIo(dir.path(), 4096, facts);
+  EXPECT_TRUE(support) << support.error().message();
+  EXPECT_FALSE(facts.inMemory);
   EXPECT_TRUE(dir.List().empty());
 }
 
@@ -49,17 +49,18 @@ TEST(DirectIoCheck, AFolderInMemoryIsRefusedWhateverTheKernelLetsThrough) {
   if (statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs";
   char pattern[] = "/dev/shm/vqx-direct-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  const DirectIoSupport support = SystemFileService().CheckDirectIo(pattern, 4096);
-  EXPECT_FALSE(support.supported);
-  EXPECT_TRUE(support.inMemory);
+  DirectIoFacts facts;
+  const Status support = SystemFileService().CheckDirectIo(pattern, 4096, facts);
+  EXPECT_FALSE(support);
+  EXPECT_TRUE(facts.inMemory);
   EXPECT_EQ(rmdir(pattern), 0) << "the check left something in the folder";
 }
 
 TEST(DirectIoCheck, AFolderThatIsGoneIsRefusedWithItsCause) {
   testing::TempDir dir;
-  const DirectIoSupport support = SystemFileService().CheckDirectIo(dir / "gone", 4096);
-  EXPECT_FALSE(support.supported);
-  EXPECT_EQ(support.error, ENOENT);
+  DirectIoFacts facts;
+  const Status support = SystemFileService().CheckDirectIo(dir / "gone", 4096, facts);
+  EXPECT_EQ(support.error(), std::errc::no_such_file_or_directory);
 }
 
 // Memory one byte past a page boundary: a direct transfer refuses it, a cached
@@ -94,8 +95,9 @@ class DirectOpens : public ::testing::TestWithParam<const char*> {
   }
   std::string Kind() const { return GetParam(); }
 
-  static void Done(uint32_t error, uint32_t bytes, AsyncRequest* request) {
-    *static_cast<int64_t*>(request->user) = error != 0 ? -static_cast<int64_t>(error) : bytes;
+  static void Done(const Status& result, uint32_t bytes, AsyncRequest* request) {
+    *static_cast<int64_t*>(request->user) =
+        result ? static_cast<int64_t>(bytes) : -static_cast<int64_t>(result.error().value());
   }
 
   // Bytes read into `at`, or minus the error code.
@@ -112,10 +114,10 @@ class DirectOpens : public ::testing::TestWithParam<const char*> {
     AsyncRequest request;
     request.offset = 4096;
     request.user = &result;
-    if (!file->SubmitRead(at, 4096, &request, &Done)) {
-      return -static_cast<int64_t>(file->LastError());
+    if (const Status submitted = file->SubmitRead(at, 4096, &request, &Done); !submitted) {
+      return -submitted.error().value();
     }
-    while (result == 0 && file->WaitAlertable(5000) == WAIT_IO_COMPLETION) {
+    while (result == 0 && file->WaitAndComplete(5000)) {
     }
     (void)file->Close();
     return result;

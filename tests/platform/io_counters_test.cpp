@@ -89,8 +89,8 @@ TEST(IoCounterWatch, AFolderOnABlockDeviceIsCountedByThatDevice) {
 class QueuedCounting : public ::testing::TestWithParam<const char*> {};
 
 uint32_t g_done = 0;
-void CountDone(uint32_t error, uint32_t, AsyncRequest*) {
-  if (error == 0) ++g_done;
+void CountDone(const Status& result, uint32_t, AsyncRequest*) {
+  if (result) ++g_done;
 }
 
 TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
@@ -99,7 +99,8 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   testing::TempDir dir;
   std::vector<char> bytes(64 * 4096, 'q');
   ASSERT_TRUE(testing::WriteWholeFile(dir / "f", bytes.data(), bytes.size()));
-  if (!SystemFileService().CheckDirectIo(dir.path(), 4096).supported) {
+  DirectIoFacts facts;
+  if (!SystemFileService().CheckDirectIo(dir.path(), 4096, facts)) {
     GTEST_SKIP() << "the temporary folder does not take direct I/O";
   }
   auto file = uring ? linux_detail::OpenUringFile(dir / "f", nullptr, IoMode::Direct)
@@ -115,7 +116,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
     requests[i].offset = i * 4096ull;
     ASSERT_TRUE(file->SubmitRead(buffer, 4096, &requests[i], &CountDone));
   }
-  while (g_done < 64 && file->WaitAlertable(5000) == WAIT_IO_COMPLETION) {
+  while (g_done < 64 && file->WaitAndComplete(5000)) {
   }
   ASSERT_EQ(g_done, 64u);
   (void)file->Close();

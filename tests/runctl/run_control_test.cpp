@@ -178,7 +178,7 @@ TEST_F(RunControlTest, AWorkerThatEndsBeforeItsStartReturnsLeavesNoRunBehind) {
   w.Click("Sequential");
   EXPECT_EQ(dlg.worker.load(), nullptr);
   w.PressCloseBox();
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL)) << "no run may hold the window open";
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL)) << "no run may hold the window open";
 }
 
 TEST_F(RunControlTest, RunsUseTheListedDrivesAndThePassLengthFromTheEnvironment) {

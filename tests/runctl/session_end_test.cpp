@@ -12,7 +12,7 @@ TEST_F(SessionEndTest, IdleWindowEndsAtOnce) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   CQuarrimDlg::EndSession();
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
   EXPECT_TRUE(w.MessageBoxes().empty()) << "no refusal: nothing is running";
 }
 
@@ -37,7 +37,7 @@ TEST_F(SessionEndTest, RunningWindowStopsTheRunAndEndsAfterTheWorker) {
 
   dlg.worker.store(nullptr);
   ASSERT_TRUE(w.FireTimer(5965));
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
 }
 
 // A second signal cuts the run short; when the worker has ended within the
@@ -53,7 +53,7 @@ TEST_F(SessionEndTest, SecondRequestCutsTheRunShortAndEndsWithTheWorker) {
   dlg.worker.store(nullptr);
   ASSERT_TRUE(w.FireTimer(5966));  // the grace is over: nothing is left
   ASSERT_TRUE(w.FireTimer(5965));
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
   EXPECT_TRUE(w.MessageBoxes().empty());
 }
 

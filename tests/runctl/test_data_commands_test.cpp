@@ -113,7 +113,7 @@ TEST_F(TestDataCommandsTest, ExitClosesWhenIdleAndIsRefusedDuringARun) {
 
   dlg.worker.store(nullptr);
   w.ChooseMenuCommand(ID_FILE_EXIT);
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
   EXPECT_EQ(w.MessageBoxes().size(), 1u);
 }
 

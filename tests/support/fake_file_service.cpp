@@ -112,13 +112,13 @@ class FakeAsyncFile final : public platform::AsyncFile {
     if (!closed_) (void)Close();
   }
 
-  bool SubmitRead(void* buffer, uint32_t bytes, platform::AsyncRequest* request,
-                  platform::AsyncCompletion done) override {
+  platform::Status SubmitRead(void* buffer, uint32_t bytes, platform::AsyncRequest* request,
+                              platform::AsyncCompletion done) override {
     (void)buffer;
     return Submit(false, bytes, request, done);
   }
-  bool SubmitWrite(const void* buffer, uint32_t bytes, platform::AsyncRequest* request,
-                   platform::AsyncCompletion done) override {
+  platform::Status SubmitWrite(const void* buffer, uint32_t bytes, platform::AsyncRequest* request,
+                               platform::AsyncCompletion done) override {
     (void)buffer;
     return Submit(true, bytes, request, done);
   }
@@ -126,21 +126,20 @@ class FakeAsyncFile final : public platform::AsyncFile {
     service_.journal.push_back("cancel");
     for (auto& pending : pending_) pending.cancelled = true;
   }
-  uint32_t WaitAlertable(uint32_t timeoutMs) override {
+  bool WaitAndComplete(uint32_t timeoutMs) override {
     service_.journal.push_back("wait " + std::to_string(timeoutMs));
     Record().inFlightAtWait.push_back(static_cast<uint32_t>(pending_.size()));
     const uint64_t movedBefore = Record().transfers;
     if (++idleWaits_ >= FAKE_MAX_IDLE_WAITS) {
       throw std::runtime_error("the queued test waits forever for requests that move nothing");
     }
-    if (pending_.empty() || Stuck()) return 0;
+    if (pending_.empty() || Stuck()) return false;
     // Completes what was in flight on entry; successors wait for the next call.
     const std::size_t count = pending_.size();
     for (std::size_t i = 0; i < count && !pending_.empty(); ++i) Complete();
     if (Record().transfers != movedBefore) idleWaits_ = 0;
-    return platform::WAIT_IO_COMPLETION;
+    return true;
   }
-  uint32_t LastError() const override { return lastError_; }
   platform::Status Flush() override {
     service_.journal.push_back("flush");
     if (closed_) return platform::Status::FromErrno(EBADF);
@@ -178,13 +177,10 @@ class FakeAsyncFile final : public platform::AsyncFile {
 
   FakeOpenRecord& Record() { return service_.opens[record_]; }
 
-  bool Submit(bool write, uint32_t bytes, platform::AsyncRequest* request,
-              platform::AsyncCompletion done) {
-    if (closed_ || service_.fail.refuseSubmits) {
-      lastError_ = closed_ ? EBADF : static_cast<uint32_t>(service_.fail.error);
-      return false;
-    }
-    lastError_ = 0;
+  platform::Status Submit(bool write, uint32_t bytes, platform::AsyncRequest* request,
+                          platform::AsyncCompletion done) {
+    if (closed_) return platform::Status::FromErrno(EBADF);
+    if (service_.fail.refuseSubmits) return platform::Status::FromErrno(service_.fail.error);
     auto& record = Record();
     for (const Pending& p : pending_) {
       if (p.request == request) ++record.reusedInFlight;
@@ -192,22 +188,22 @@ class FakeAsyncFile final : public platform::AsyncFile {
     pending_.push_back({request, done, request->offset, bytes, write, false});
     ++record.submitted;
     record.maxInFlight = std::max(record.maxInFlight, static_cast<uint32_t>(pending_.size()));
-    return true;
+    return {};
   }
 
   void Complete() {
     const Pending p = pending_.front();
     pending_.pop_front();
-    uint32_t error = 0;
+    int error = 0;
     uint32_t bytes = p.bytes;
     auto it = service_.files.find(Record().path);
     if (p.cancelled) {
-      error = platform::ERROR_OPERATION_ABORTED;
+      error = ECANCELED;
     } else if (it == service_.files.end()) {
       error = EBADF;  // the file is gone
     } else if (p.write ? Hit(service_.calls.asyncWriteDone, service_.fail.asyncWriteCompletion)
                        : Hit(service_.calls.asyncReadDone, service_.fail.asyncReadCompletion)) {
-      error = static_cast<uint32_t>(service_.fail.error);
+      error = service_.fail.error;
     } else if (!p.write) {
       // As the backends do at the end of the file: a short read, or 0 bytes
       // beyond it, and no error.
@@ -229,14 +225,13 @@ class FakeAsyncFile final : public platform::AsyncFile {
       ++Record().completedOk;
       if (service_.onTransfer) service_.onTransfer();
     }
-    p.done(error, bytes, p.request);
+    p.done(error == 0 ? platform::Status() : platform::Status::FromErrno(error), bytes, p.request);
   }
 
   FakeFileService& service_;
   std::size_t record_;
   std::deque<Pending> pending_;
   int idleWaits_ = 0;
-  uint32_t lastError_ = 0;
   bool closed_ = false;
 };
 
@@ -372,8 +367,10 @@ std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::strin
   return OpenQueued(path, 0, io).Take();
 }
 
-platform::DirectIoSupport FakeFileService::CheckDirectIo(const std::string& folder, uint32_t) {
+platform::Status FakeFileService::CheckDirectIo(const std::string& folder, uint32_t,
+                                                platform::DirectIoFacts& facts) {
   directIoChecks.push_back(folder);
+  facts = directIoFacts;
   return directIo;
 }
 

@@ -109,9 +109,9 @@ class FakeFileService final : public platform::FileService {
       const std::function<bool(std::string_view)>& isFileName) override;
   std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
                                                  platform::IoMode io) override;
-  // Answers with `directIo`; records each folder asked about in `directIoChecks`.
-  platform::DirectIoSupport CheckDirectIo(const std::string& folder,
-                                          uint32_t transferBytes) override;
+  // Answers with `directIo` and `directIoFacts`; records each folder asked about in `directIoChecks`.
+  platform::Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
+                                 platform::DirectIoFacts& facts) override;
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override;
   void* AllocateBuffer(std::size_t bytes) override;
   void FreeBuffer(void* buffer, std::size_t bytes) override;
@@ -131,7 +131,8 @@ class FakeFileService final : public platform::FileService {
   platform::DiskSpace space{1ull << 40, 1ull << 39, 1ull << 39};
   FakeFailures fail;
   FakeCalls calls;
-  platform::DirectIoSupport directIo{true, 0, 4096, false};
+  platform::Status directIo;
+  platform::DirectIoFacts directIoFacts{4096, false, false};
   std::vector<std::string> directIoChecks;
   std::vector<FakeTransfer> transfers;
   std::vector<FakeOpenRecord> opens;

@@ -120,8 +120,8 @@ TEST_F(HtmlDialogTest, ElementOperationsWriteTheirProperty) {
   FakeHtmlWindow& w = Open(dlg);
   w.AddElement("All");
   w.AddSelect("TestSize", {"50", "100"});
-  dlg.SetElementProperty("All", kPropertyClassName, "button2");
-  dlg.SetElementProperty("All", kPropertyTitle, "Stop");
+  dlg.SetElementProperty("All", PROPERTY_CLASS_NAME, "button2");
+  dlg.SetElementProperty("All", PROPERTY_TITLE, "Stop");
   dlg.SetElementTitle("TestSize", "Test Size");
   dlg.SetSelectDisabled("TestSize", -1);
   dlg.SetElementStyle("All", "background-position-x", "-150px");
@@ -144,8 +144,8 @@ TEST_F(HtmlDialogTest, MissingIdsAreSilent) {
   w.AddElement("Other");
   dlg.SetElementHtml("Nope", "x");
   dlg.SetElementHtmlPadded("Nope", "x");
-  dlg.SetElementProperty("Nope", kPropertyClassName, "x");
-  dlg.SetElementProperty("Nope", kPropertyTitle, "x");
+  dlg.SetElementProperty("Nope", PROPERTY_CLASS_NAME, "x");
+  dlg.SetElementProperty("Nope", PROPERTY_TITLE, "x");
   dlg.SetElementTitle("Nope", "x");
   dlg.SetSelectDisabled("Nope", -1);
   dlg.SetSelectDisabled("Other", -1);  // not a select
@@ -315,7 +315,7 @@ TEST_F(HtmlDialogTest, WritesReachTheDataExchangeAsInTheRealPage) {
   dlg.SetElementOuterHtml("TestDrive",
                           "<select id=\"TestDrive\"><option value=\"C\" selected>C:</option>"
                           "<option>D</option><option value=\"E\" selected>E:</option></select>");
-  dlg.SetElementProperty("Comment", kPropertyValue, "lost");
+  dlg.SetElementProperty("Comment", PROPERTY_VALUE, "lost");
   dlg.SetElementHtml("Version", "3.1&nbsp;<b>beta</b>");
   dlg.UpdateData(true);
   EXPECT_EQ(dlg.driveIndex, 2);  // the last option marked selected
@@ -396,13 +396,13 @@ TEST_F(HtmlDialogTest, SwallowedKeysAndEnterCloseNothing) {
   EXPECT_TRUE(w.PressKey({'s', true}));
   EXPECT_EQ(dlg.copyCalls, 1);
   EXPECT_TRUE(w.PressKey({platform::keys::kEscape}));
-  EXPECT_EQ(w.endCode, std::optional<int>(IDCANCEL));
+  EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
 }
 
 TEST_F(HtmlDialogTest, DoModalReturnsTheEndCodeAndDestroysTheWindow) {
   TestDialog dlg;
   factory.onRunModal = [](FakeHtmlWindow& w) { w.PressCloseBox(); };
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), RESULT_CANCEL);
   EXPECT_FALSE(dlg.HasWindow());
   EXPECT_TRUE(factory.windows.empty());
 }

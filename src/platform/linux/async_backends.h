@@ -5,18 +5,15 @@
 // - One thread uses a file: the one that opened it (the io_uring backend sets
 //   its ring up for that thread alone).
 // - Submit* only queues; queued requests reach the kernel (or the pool) at the
-//   start of the next WaitAlertable, together with the wait itself.
-// - Completion routines run inside WaitAlertable on the calling thread. Before
-//   each routine LastError() is set to that completion's error code, so a
-//   routine that looks at LastError() sees ERROR_OPERATION_ABORTED for a
-//   cancelled request.
+//   start of the next WaitAndComplete, together with the wait itself.
+// - Completion routines run inside WaitAndComplete on the calling thread.
 // - CancelAll: every request accepted and not yet reported to its routine is
-//   reported with ERROR_OPERATION_ABORTED and 0 bytes, even when its transfer
+//   reported with ECANCELED and 0 bytes, even when its transfer
 //   happened to finish before the cancel reached it.
 // - Close (and destruction) with requests outstanding cancels them, waits until
 //   the kernel or the pool has let go of every buffer and record, and runs no
 //   routine: after Close the caller may free its records and buffers at once.
-// - Error codes are errno values, except ERROR_OPERATION_ABORTED.
+// - Errors are errno values in the system category.
 
 #include <functional>
 #include <memory>

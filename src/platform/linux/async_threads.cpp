@@ -1,6 +1,6 @@
 // Thread-pool backend of AsyncFile, for machines where io_uring is refused.
 // A few threads do positioned pread/pwrite; finished requests are queued back
-// and their routines run on the issuing thread inside WaitAlertable.
+// and their routines run on the issuing thread inside WaitAndComplete.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -91,12 +91,12 @@ class ThreadPoolFile final : public AsyncFile {
     return true;
   }
 
-  bool SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
-                  AsyncCompletion done) override {
+  Status SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
+                    AsyncCompletion done) override {
     return Queue(buffer, bytes, request, done, false);
   }
-  bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
-                   AsyncCompletion done) override {
+  Status SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
+                     AsyncCompletion done) override {
     return Queue(const_cast<void*>(buffer), bytes, request, done, true);
   }
 
@@ -112,7 +112,7 @@ class ThreadPoolFile final : public AsyncFile {
     }
   }
 
-  uint32_t WaitAlertable(uint32_t timeoutMs) override {
+  bool WaitAndComplete(uint32_t timeoutMs) override {
     HandOver();
     {
       std::unique_lock lock(mutex_);
@@ -122,27 +122,15 @@ class ThreadPoolFile final : public AsyncFile {
     }
     bool ran = false;
     for (const Finished& item : batch_) {
-      AsyncSlot& slot = slots_[item.index];
-      if (!slot.inUse) continue;
-      const uint32_t error = CompletionError(slot, item.result);
-      const uint32_t bytes = error == 0 ? static_cast<uint32_t>(item.result) : 0;
-      AsyncRequest* request = slot.request;
-      AsyncCompletion done = slot.done;
-      slots_.Release(item.index);
-      lastError_ = error;
-      done(error, bytes, request);
+      if (!slots_[item.index].inUse) continue;
+      RunCompletion(slots_, item.index, item.result);
       ran = true;
     }
     batch_.clear();
-    return ran ? WAIT_IO_COMPLETION : 0;
+    return ran;
   }
 
-  uint32_t LastError() const override { return lastError_; }
-
-  Status Flush() override {
-    if (fd_ < 0) return Status::FromErrno(EBADF);
-    return fsync(fd_) == 0 ? Status() : Status::FromErrno(errno);
-  }
+  Status Flush() override { return FlushDescriptor(fd_); }
 
   Status Close() override {
     if (fd_ < 0) return Status::FromErrno(EBADF);
@@ -157,33 +145,17 @@ class ThreadPoolFile final : public AsyncFile {
     workCv_.notify_all();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
-    const int rc = ::close(fd_);
-    fd_ = -1;  // on Linux the descriptor is gone even when close reports an error
-    return rc == 0 ? Status() : Status::FromErrno(errno);
+    return CloseDescriptor(fd_);
   }
 
  private:
-  bool Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
-             bool write) {
-    if (fd_ < 0 || request == nullptr || done == nullptr) {
-      lastError_ = fd_ < 0 ? EBADF : EINVAL;
-      return false;
-    }
-    const int index = slots_.Acquire();
-    if (index < 0) {
-      lastError_ = EAGAIN;
-      return false;
-    }
-    AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
-    slot.request = request;
-    slot.done = done;
-    slot.buffer = buffer;
-    slot.offset = request->offset;
-    slot.bytes = bytes;
-    slot.write = write;
+  Status Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
+               bool write) {
+    int index = -1;
+    const Status taken = TakeSlot(slots_, fd_, buffer, bytes, request, done, write, index);
+    if (!taken) return taken;
     pending_.push_back(static_cast<unsigned>(index));
-    lastError_ = 0;
-    return true;
+    return Status();
   }
 
   // Gives the requests queued since the last wait to the pool, under one lock.
@@ -241,7 +213,6 @@ class ThreadPoolFile final : public AsyncFile {
   bool stop_ = false;              // guarded by mutex_
   bool writing_ = false;           // guarded by mutex_: a thread is writing
   std::vector<std::thread> threads_;
-  uint32_t lastError_ = 0;
 };
 
 }  // namespace

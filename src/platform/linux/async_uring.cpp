@@ -92,12 +92,12 @@ class UringFile final : public AsyncFile {
   UringFile(const UringFile&) = delete;
   UringFile& operator=(const UringFile&) = delete;
 
-  bool SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
-                  AsyncCompletion done) override {
+  Status SubmitRead(void* buffer, uint32_t bytes, AsyncRequest* request,
+                    AsyncCompletion done) override {
     return Queue(buffer, bytes, request, done, false);
   }
-  bool SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
-                   AsyncCompletion done) override {
+  Status SubmitWrite(const void* buffer, uint32_t bytes, AsyncRequest* request,
+                     AsyncCompletion done) override {
     return Queue(const_cast<void*>(buffer), bytes, request, done, true);
   }
 
@@ -127,10 +127,10 @@ class UringFile final : public AsyncFile {
     }
   }
 
-  uint32_t WaitAlertable(uint32_t timeoutMs) override {
+  bool WaitAndComplete(uint32_t timeoutMs) override {
     if (fd_ < 0) {
       usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
-      return 0;
+      return false;
     }
     Wait(timeoutMs);
     bool ran = false;
@@ -138,26 +138,14 @@ class UringFile final : public AsyncFile {
     for (unsigned i = 0; i < count; ++i) {
       const int index = SlotOf(batch_[i].tag);
       if (index < 0) continue;
-      AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
-      if (!slot.inUse) continue;
-      const uint32_t error = CompletionError(slot, batch_[i].result);
-      const uint32_t bytes = error == 0 ? static_cast<uint32_t>(batch_[i].result) : 0;
-      AsyncRequest* request = slot.request;
-      AsyncCompletion done = slot.done;
-      slots_.Release(static_cast<unsigned>(index));  // the routine may reuse the record at once
-      lastError_ = error;
-      done(error, bytes, request);
+      if (!slots_[static_cast<unsigned>(index)].inUse) continue;
+      RunCompletion(slots_, static_cast<unsigned>(index), batch_[i].result);
       ran = true;
     }
-    return ran ? WAIT_IO_COMPLETION : 0;
+    return ran;
   }
 
-  uint32_t LastError() const override { return lastError_; }
-
-  Status Flush() override {
-    if (fd_ < 0) return Status::FromErrno(EBADF);
-    return fsync(fd_) == 0 ? Status() : Status::FromErrno(errno);
-  }
+  Status Flush() override { return FlushDescriptor(fd_); }
 
   Status Close() override {
     if (fd_ < 0) return Status::FromErrno(EBADF);
@@ -179,9 +167,7 @@ class UringFile final : public AsyncFile {
       }
     }
     io_uring_queue_exit(&ring_);
-    const int rc = ::close(fd_);
-    fd_ = -1;  // on Linux the descriptor is gone even when close reports an error
-    return rc == 0 ? Status() : Status::FromErrno(errno);
+    return CloseDescriptor(fd_);
   }
 
  private:
@@ -198,22 +184,15 @@ class UringFile final : public AsyncFile {
     return static_cast<int>(tag - 1);
   }
 
-  bool Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
-             bool write) {
-    if (fd_ < 0 || request == nullptr || done == nullptr) {
-      lastError_ = fd_ < 0 ? EBADF : EINVAL;
-      return false;
-    }
-    const int index = slots_.Acquire();
-    if (index < 0) {
-      lastError_ = EAGAIN;
-      return false;
-    }
+  Status Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
+               bool write) {
+    int index = -1;
+    const Status taken = TakeSlot(slots_, fd_, buffer, bytes, request, done, write, index);
+    if (!taken) return taken;
     io_uring_sqe* sqe = GetSqe();
     if (sqe == nullptr) {
       slots_.Release(static_cast<unsigned>(index));
-      lastError_ = EAGAIN;
-      return false;
+      return Status::FromErrno(EAGAIN);
     }
     if (write) {
       io_uring_prep_write(sqe, fd_, buffer, bytes, request->offset);
@@ -221,14 +200,7 @@ class UringFile final : public AsyncFile {
       io_uring_prep_read(sqe, fd_, buffer, bytes, request->offset);
     }
     io_uring_sqe_set_data64(sqe, static_cast<uint64_t>(index) + 1);
-    AsyncSlot& slot = slots_[static_cast<unsigned>(index)];
-    slot.request = request;
-    slot.done = done;
-    slot.buffer = buffer;
-    slot.offset = request->offset;
-    slot.bytes = bytes;
-    slot.write = write;
-    slot.queued = sqe;
+    slots_[static_cast<unsigned>(index)].queued = sqe;
     queued_.push_back(static_cast<unsigned>(index));
     if (handEachOver_) {
       // Entries the kernel could not take now stay in the ring for the next
@@ -236,8 +208,7 @@ class UringFile final : public AsyncFile {
       io_uring_submit(&ring_);
       MarkHandedOver();
     }
-    lastError_ = 0;
-    return true;
+    return Status();
   }
 
   // A free submission entry; when the ring is full, hands the prepared ones over first.
@@ -319,7 +290,6 @@ class UringFile final : public AsyncFile {
   AsyncSlotTable slots_;
   std::vector<unsigned> queued_;  // slots whose entries are prepared but not handed over
   std::array<Completed, 2 * kMaxOutstanding> batch_{};
-  uint32_t lastError_ = 0;
 };
 
 }  // namespace

@@ -39,49 +39,45 @@ bool InMemory(const std::string& folder) {
 
 }  // namespace
 
-DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) {
-  DirectIoSupport support;
+Status CheckDirectIo(const std::string& folder, uint32_t transferBytes, DirectIoFacts& facts) {
+  facts = DirectIoFacts();
   // tmpfs takes O_DIRECT on newer kernels and serves it from memory all the
   // same: there is no drive behind it to measure.
   if (InMemory(folder)) {
-    support.inMemory = true;
-    support.error = EINVAL;
-    return support;
+    facts.inMemory = true;
+    return Status::FromErrno(EINVAL);
   }
   int error = 0;
   const int fd = OpenProbe(folder, &error);
-  if (fd < 0) {
-    support.error = error;
-    return support;
-  }
+  if (fd < 0) return Status::FromErrno(error);
 #ifdef STATX_DIOALIGN
   struct statx sx {};
   if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx) == 0 && (sx.stx_mask & STATX_DIOALIGN) &&
       sx.stx_dio_offset_align != 0) {
-    support.offsetAlign = sx.stx_dio_offset_align;
+    facts.offsetAlign = sx.stx_dio_offset_align;
     const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
     if (transferBytes % sx.stx_dio_offset_align != 0 || sx.stx_dio_mem_align > page) {
       close(fd);
-      return support;  // the drive's blocks are larger than the test's transfers
+      facts.misaligned = true;  // the drive's blocks are larger than the test's transfers
+      return Status::FromErrno(EINVAL);
     }
   }
 #endif
   void* block =
       mmap(nullptr, transferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) {
-    support.error = errno;
+    const int failed = errno;
     close(fd);
-    return support;
+    return Status::FromErrno(failed);
   }
   std::memset(block, 0x5A, transferBytes);
   // Some file systems take the open and refuse only the first transfer.
   const bool moved =
       WriteFully(fd, block, transferBytes, 0) && ReadFully(fd, block, transferBytes, 0);
-  support.error = moved ? 0 : errno;
-  support.supported = moved;
+  const int failed = moved ? 0 : errno;
   munmap(block, transferBytes);
   close(fd);
-  return support;
+  return moved ? Status() : Status::FromErrno(failed);
 }
 
 }  // namespace vqx::platform::linux_detail

@@ -8,6 +8,6 @@
 
 namespace vqx::platform::linux_detail {
 
-DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes);
+Status CheckDirectIo(const std::string& folder, uint32_t transferBytes, DirectIoFacts& facts);
 
 }  // namespace vqx::platform::linux_detail

@@ -332,8 +332,9 @@ class PosixFileService final : public FileService {
     return linux_detail::OpenAsyncFile(path, io);
   }
 
-  DirectIoSupport CheckDirectIo(const std::string& folder, uint32_t transferBytes) override {
-    return linux_detail::CheckDirectIo(folder, transferBytes);
+  Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
+                       DirectIoFacts& facts) override {
+    return linux_detail::CheckDirectIo(folder, transferBytes, facts);
   }
 
   std::optional<DiskSpace> QueryDiskSpace(const std::string& path) override {

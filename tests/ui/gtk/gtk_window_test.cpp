@@ -221,13 +221,13 @@ TEST_F(GtkWindowTest, ElementOperationsReachThePage) {
   const std::string nasty = "quote \" apostrophe ' back\\slash\nline </script> \xE2\x80\xA8 end";
   dialog->SetElementHtml("Nope", "missing ids are skipped");
   dialog->SetElementHtmlPadded("Message", "abc");
-  dialog->SetElementProperty("Box", kPropertyClassName, "marked");
-  dialog->SetElementProperty("Box", kPropertyTitle, "tip");
+  dialog->SetElementProperty("Box", PROPERTY_CLASS_NAME, "marked");
+  dialog->SetElementProperty("Box", PROPERTY_TITLE, "tip");
   dialog->SetElementTitle("Choice", nasty);
   dialog->SetSelectDisabled("Choice", -1);
   dialog->SetElementStyle("Box", "background-position-x", "-150px");
   dialog->SetElementOuterHtml("Replace", "<b id=\"Replace\">new</b>");
-  dialog->SetElementProperty("Heading", kPropertyInnerText, "<Window> & layer");
+  dialog->SetElementProperty("Heading", PROPERTY_INNER_TEXT, "<Window> & layer");
   EXPECT_EQ(Eval("document.getElementById('Message').innerHTML"), "&nbsp;abc");
   EXPECT_EQ(Eval("document.getElementById('Box').className"), "marked");
   EXPECT_EQ(Eval("document.getElementById('Box').title"), "tip");
@@ -505,7 +505,7 @@ TEST_F(GtkWindowTest, TheCopyReadsWhatThePageWillRead) {
   dialog->SetElementHtml("Choice",
                          "<option value=\"p\">P</option><option selected>Q &amp;  r</option>"
                          "<option selected value=\"s\">S</option>");
-  dialog->SetElementProperty("Note", kPropertyValue, "one\ntwo");
+  dialog->SetElementProperty("Note", PROPERTY_VALUE, "one\ntwo");
   const auto copy = [] {
     const auto* choice = dialog->Window()->FindElement("Choice");
     const auto* note = dialog->Window()->FindElement("Note");
@@ -525,7 +525,7 @@ TEST_F(GtkWindowTest, TheCopyReadsWhatThePageWillRead) {
   dialog->SetElementHtml("Choice",
                          "<option value=\"a\">Alpha</option><option value=\"b\">Beta</option>"
                          "<option value=\"c\">Gamma</option>");
-  dialog->SetElementProperty("Note", kPropertyValue, "start");
+  dialog->SetElementProperty("Note", PROPERTY_VALUE, "start");
 }
 
 TEST_F(GtkWindowTest, ABoundSelectWrittenWholeIsReadAtOnce) {
@@ -595,7 +595,7 @@ TEST_F(GtkWindowTest, ZzScreenshot) {
     GTEST_SKIP() << "GTK cannot read a window's pixels back under Wayland";
   }
   dialog->SetElementHtmlPadded("Message", "Every element operation reached the page.");
-  dialog->SetElementProperty("Heading", kPropertyInnerText, "Window layer");
+  dialog->SetElementProperty("Heading", PROPERTY_INNER_TEXT, "Window layer");
   Eval("'flush'");
   Spin(300);
   GdkWindow* gdkWindow = gtk_widget_get_window(window->NativeWindow());

@@ -44,13 +44,11 @@ struct QueuedPass {
 };
 QueuedPass queued;
 
-// Fails the pass for `error` (an errno; 0 when none is known). Only the
-// first failure is noted: the cancelled requests that follow it only echo it.
-void FailQueuedPass(uint32_t error) {
-  if (queued.state == PASS_RUNNING && error != 0) {
-    if (error == platform::ERROR_OPERATION_ABORTED) error = ECANCELED;
-    detail::NoteCause({static_cast<int>(error), std::system_category()},
-                      detail::State().testFilePath);
+// Fails the pass for `error`. Only the first failure is noted: the cancelled
+// requests that follow it only echo it.
+void FailQueuedPass(const std::error_code& error) {
+  if (queued.state == PASS_RUNNING && error) {
+    detail::NoteCause(error, detail::State().testFilePath);
   }
   if (queued.file != nullptr) queued.file->CancelAll();
   queued.state = PASS_FAILED;
@@ -60,10 +58,10 @@ void FailQueuedPass(uint32_t error) {
 void Submit(platform::AsyncRequest* request, uint32_t from) {
   auto* data = static_cast<unsigned char*>(queued.buffer) + from;
   const uint32_t bytes = QUEUED_BLOCK - from;
-  const bool accepted = queued.isWrite
-                            ? queued.file->SubmitWrite(data, bytes, request, OnQueuedIoComplete)
-                            : queued.file->SubmitRead(data, bytes, request, OnQueuedIoComplete);
-  if (!accepted || queued.file->LastError() != 0) FailQueuedPass(queued.file->LastError());
+  const platform::Status accepted =
+      queued.isWrite ? queued.file->SubmitWrite(data, bytes, request, OnQueuedIoComplete)
+                     : queued.file->SubmitRead(data, bytes, request, OnQueuedIoComplete);
+  if (!accepted) FailQueuedPass(accepted.error());
 }
 
 // The rest of a block whose transfer moved only `bytes` of it, `moved` in all.
@@ -104,12 +102,12 @@ class QueuedDirection final : public detail::Direction {
     const uint32_t t0 = detail::StartPassTimer(context);
 
     queued.filling = true;
-    for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) OnQueuedIoComplete(0, 0, &records_[i]);
+    for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) OnQueuedIoComplete({}, 0, &records_[i]);
     queued.filling = false;
 
     for (;;) {
-      const uint32_t woke = file->WaitAlertable(WAIT_MS);
-      if (woke == platform::WAIT_IO_COMPLETION && queued.state != PASS_RUNNING &&
+      const bool woke = file->WaitAndComplete(WAIT_MS);
+      if (woke && queued.state != PASS_RUNNING &&
           queued.state != PASS_FINISHED) {
         (void)CloseQueuedFile(file);
         return {failText};
@@ -117,7 +115,7 @@ class QueuedDirection final : public detail::Direction {
       if (queued.state != PASS_RUNNING) break;
       // Requests that stay out for a whole wait after a stop request (a disk
       // that no longer answers) must not hold the run: the pass ends unscored.
-      if (woke == 0 && !detail::IsRunning(context)) {
+      if (!woke && !detail::IsRunning(context)) {
         (void)CloseQueuedFile(file);
         return detail::StoppedPass();
       }
@@ -149,11 +147,12 @@ class QueuedDirection final : public detail::Direction {
 
 }  // namespace
 
-void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* request) {
-  // A cancelled request arrives here with ERROR_OPERATION_ABORTED as its code
-  // and is caught by the first check like every other failure.
-  if (error != 0) {
-    FailQueuedPass(error);
+void OnQueuedIoComplete(const platform::Status& result, uint32_t bytes,
+                        platform::AsyncRequest* request) {
+  // A cancelled request arrives here with ECANCELED and is caught by the
+  // first check like every other failure.
+  if (!result) {
+    FailQueuedPass(result.error());
     return;
   }
   if (!queued.filling) {
@@ -161,7 +160,7 @@ void OnQueuedIoComplete(uint32_t error, uint32_t bytes, platform::AsyncRequest* 
     // the run made it (cut from outside), or a device that takes nothing
     // more; told as a synchronous transfer tells them. No retry can mend that.
     if (bytes == 0) {
-      FailQueuedPass(queued.isWrite ? ENOSPC : ENODATA);
+      FailQueuedPass(std::error_code(queued.isWrite ? ENOSPC : ENODATA, std::system_category()));
       return;
     }
     uint32_t& moved = queued.moved[request - queued.records];
