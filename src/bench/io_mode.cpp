@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "bench/engine_state.h"
+#include "bench/run.h"
 
 namespace vqx::bench {
 
@@ -25,44 +25,30 @@ std::string JoinModeTexts(const std::string& first, const std::string& second) {
   return first + " " + second;
 }
 
-namespace detail {
-namespace {
-
-std::atomic<IoMode> runIoMode{IO_MODE_CACHED};
-
-}  // namespace
-
-void SetRunIoMode(IoMode mode) {
-  runIoMode.store(IsDirect(mode) ? IO_MODE_DIRECT : IO_MODE_CACHED);
-}
-
-platform::IoMode RunIoMode() {
-  return PlatformIoMode(runIoMode.load());
-}
-
-bool CheckRunIoMode(BenchmarkContext& context) {
-  if (RunIoMode() != platform::IoMode::Direct) return true;
-  const std::string& folder = State().testFolderPath;
+// In direct mode, fails the run with the language's refusal when the test
+// folder's file system does not take direct transfers. True to go on.
+bool Run::CheckIoMode() {
+  if (FileIoMode() != platform::IoMode::Direct) return true;
+  const std::string& folder = folderPath_;
   // Every transfer of a run is a multiple of 4 KB at a multiple of 4 KB.
   platform::DirectIoFacts facts;
-  const platform::Status support = Files().CheckDirectIo(folder, DIRECT_IO_UNIT, facts);
+  const platform::Status support = files_->CheckDirectIo(folder, DIRECT_IO_UNIT, facts);
   if (support) return true;
   // The second line says why, in the form of every other failure's cause,
   // and names the drive as the drive list shows it: the run's own folder in
   // it is gone again by the time the user reads this.
-  const std::string& drive = State().driveLabel;
-  std::string text = context.msgDirectIoError.Get();
+  const std::string& drive = driveLabel_;
+  std::string text = texts_.directIoError;
   if (facts.inMemory) {
-    text += "\n" + i18n::FillIn(context.msgDirectIoInMemory.Get(), {drive});
+    text += "\n" + i18n::FillIn(texts_.directIoInMemory, {drive});
   } else if (facts.misaligned) {
-    text += "\n" + i18n::FillIn(context.msgDirectIoAlignment.Get(),
+    text += "\n" + i18n::FillIn(texts_.directIoAlignment,
                                 {std::to_string(facts.offsetAlign), drive});
   } else {
     NoteCause(support.error(), drive);
   }
-  Fail(context, text);
+  Fail(text);
   return false;
 }
 
-}  // namespace detail
 }  // namespace vqx::bench

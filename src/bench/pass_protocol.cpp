@@ -4,28 +4,24 @@
 #include <cstdio>
 #include <memory>
 
-#include "bench/engine_state.h"
-#include "bench/run_recorder.h"
-
 namespace vqx::bench::detail {
 
-PassResult FailedPass(platform::File& file, bool isWrite, const SharedText* text,
-                      const platform::Status& cause) {
+PassResult FailedPass(Run& run, platform::File& file, bool isWrite, const platform::Status& cause) {
   if (isWrite) (void)file.Flush();
   (void)file.Close();
-  NoteCause(cause.error(), State().testFilePath);
-  return {text};
+  run.NoteCause(cause.error(), run.FilePath());
+  return {TransferFailure(run, isWrite)};
 }
 
-PassResult FinishedPass(platform::File& file, bool isWrite, const SharedText* text,
-                        uint64_t operations, uint32_t t0) {
+PassResult FinishedPass(Run& run, platform::File& file, bool isWrite, uint64_t operations,
+                        uint32_t t0) {
   const platform::Status flushed = isWrite ? file.Flush() : platform::Status();
   const platform::Status closed = file.Close();
-  const uint32_t t1 = EngineClock().NowMs();
+  const uint32_t t1 = run.Clock().NowMs();
   const platform::Status& failed = !flushed ? flushed : closed;
   if (!flushed || (isWrite && !closed)) {
-    NoteCause(failed.error(), State().testFilePath);
-    return {text};
+    run.NoteCause(failed.error(), run.FilePath());
+    return {TransferFailure(run, isWrite)};
   }
   return {nullptr, operations, t1 - t0};
 }
@@ -38,54 +34,52 @@ double PassScore(uint32_t bytesPerOperation, uint64_t operations, uint32_t elaps
          static_cast<double>(elapsed);
 }
 
-bool RunDirection(BenchmarkContext& context, Direction& direction, std::atomic<double>& slot) {
-  const int32_t passCount = State().passCount;
-  // The slot's place among the scores names its share; even places read, odd write.
-  int shareSlot = -1;
-  for (int i = 0; i < SCORE_COUNT; ++i) {
-    if (&context.score[static_cast<std::size_t>(i)] == &slot) shareSlot = i;
-  }
-  const bool isWrite = shareSlot % 2 != 0;
+bool RunDirection(Run& run, Direction& direction, int slot) {
+  const int32_t passCount = run.Spec().passes;
+  const bool isWrite = slot % 2 != 0;
+  TestResult& result = run.Result().results[static_cast<std::size_t>(slot)];
   const std::unique_ptr<platform::IoCounterWatch> counters =
-      IoCounters().Watch(State().testFolderPath);
-  DriveShare share;
-  context.driveShare.Set(shareSlot, share);
-  BeginDirection(shareSlot);
+      run.Counters().Watch(run.FolderPath());
+  result.share = DriveShare();
+  RunRecorder& recorder = run.Recorder();
+  recorder.BeginDirection(slot);
   // What was recorded is handed over however the direction ends.
   struct Publish {
-    ~Publish() { PublishDirection(); }
-  } publish;
+    RunRecorder& recorder;
+    TestResult& result;
+    ~Publish() { result.details = recorder.EndDirection(); }
+  } publish{recorder, result};
   double best = 0.0;
   for (int32_t pass = 0; pass <= passCount; ++pass) {
-    if (runCutShort.load()) return false;
-    PostStatus(context, direction.StatusText(pass, passCount));
-    NoteCause({}, {});
+    if (run.CutShortAsked()) return false;
+    run.PostStatus(direction.StatusText(pass, passCount));
+    run.NoteCause({}, {});
     const platform::IoCounterSample before = counters->Sample();
-    BeginPass(pass);
-    const PassResult result = direction.RunPass(context);
-    EndPass();
-    if (result.stopped) return false;
-    if (result.failure != nullptr) {
-      Fail(context, result.failure->Get());
+    recorder.BeginPass(pass);
+    const PassResult passed = direction.RunPass(run);
+    recorder.EndPass();
+    if (passed.stopped) return false;
+    if (passed.failure != nullptr) {
+      run.Fail(*passed.failure);
       return false;
     }
     if (pass == 0) continue;  // the warm-up is never scored
-    AddPass(share, static_cast<uint64_t>(direction.BytesPerOperation()) * result.operations,
+    AddPass(result.share,
+            static_cast<uint64_t>(direction.BytesPerOperation()) * passed.operations,
             DeviceBytesBetween(before, counters->Sample(), isWrite, counters->HasBlockDevice()));
-    context.driveShare.Set(shareSlot, share);
     const double score =
-        PassScore(direction.BytesPerOperation(), result.operations, result.elapsedMs);
+        PassScore(direction.BytesPerOperation(), passed.operations, passed.elapsedMs);
     if (score > best) {
       best = score;
-      KeepPassAsBest();
+      recorder.KeepPassAsBest();
     }
-    slot.store(score);
-    PostScore(context);
-    if (!IsRunning(context)) return false;
+    result.mbps = score;
+    run.PostScore();
+    if (!run.Going()) return false;
   }
-  slot.store(best);
-  PostScore(context);
-  return IsRunning(context);
+  result.mbps = best;
+  run.PostScore();
+  return run.Going();
 }
 
 std::string FormatText(const char* format, ...) {

@@ -1,13 +1,12 @@
 // The queued random test: 4 KB blocks at random positions with 32 requests in
-// flight while the pass timer runs. Each completion submits its successor on
-// the same request record from inside the completion routine.
+// flight while the pass lasts. Each completion submits its successor on the
+// same request from inside the completion routine.
 #include <cerrno>
 #include <memory>
 #include <system_error>
 
-#include "bench/engine_state.h"
+#include "bench/bench_tests.h"
 #include "bench/pass_protocol.h"
-#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -15,65 +14,132 @@ namespace {
 using detail::PassResult;
 
 constexpr uint32_t QUEUE_DEPTH = 32;
-constexpr uint32_t REQUEST_RECORDS = 256;
 constexpr uint32_t QUEUED_BLOCK = 4096;
 constexpr uint32_t WAIT_MS = 1000;
 
-enum PassState : int32_t { PASS_RUNNING = 1, PASS_FINISHED = 2, PASS_FAILED = 3 };
+enum class PassState { Running, Finished, Failed };
 
-// Shared by the test and the completion routine; the worker thread alone
-// touches them (completion routines run inside its waits).
-struct QueuedPass {
-  platform::AsyncFile* file = nullptr;
-  void* buffer = nullptr;
-  uint64_t blocks = 0;
-  bool isWrite = false;
-  uint32_t issued = 0;
-  uint32_t completed = 0;
-  int32_t state = PASS_FINISHED;
-  // The direct calls that issue the first request on each record, which are
-  // no completions.
-  bool filling = false;
-  // Bytes of each record's current block already moved: a short transfer is
-  // finished by a request for the rest before the block counts.
-  platform::AsyncRequest* records = nullptr;
-  uint32_t moved[QUEUE_DEPTH] = {};
-  // When each record's current block was first submitted: its completion
-  // time spans the requests for the rest of a short transfer too.
-  uint64_t submittedNs[QUEUE_DEPTH] = {};
+class QueuedPass;
+
+// One of the QUEUE_DEPTH requests in flight, with what belongs to its current block.
+struct QueuedRequest {
+  platform::AsyncRequest io;  // io.user: this record
+  QueuedPass* pass = nullptr;
+  // Bytes of the current block already moved: a short transfer is finished
+  // by a request for the rest before the block counts.
+  uint32_t moved = 0;
+  // When the current block was first submitted: its completion time spans
+  // the requests for the rest of a short transfer too.
+  uint64_t submittedNs = 0;
 };
-QueuedPass queued;
 
-// Fails the pass for `error`. Only the first failure is noted: the cancelled
-// requests that follow it only echo it.
-void FailQueuedPass(const std::error_code& error) {
-  if (queued.state == PASS_RUNNING && error) {
-    detail::NoteCause(error, detail::State().testFilePath);
+// One pass of one direction. The worker thread alone touches it: completion
+// routines run inside its waits.
+class QueuedPass {
+ public:
+  QueuedPass(Run& run, platform::AsyncFile& file, bool isWrite)
+      : run_(run), file_(&file), isWrite_(isWrite), blocks_(run.SequentialBlocks() * 256u) {
+    for (QueuedRequest& request : requests_) {
+      request.io.user = &request;
+      request.pass = this;
+    }
   }
-  if (queued.file != nullptr) queued.file->CancelAll();
-  queued.state = PASS_FAILED;
-}
 
-// Queues the transfer of the record's block from byte `from` on, at request->offset.
-void Submit(platform::AsyncRequest* request, uint32_t from) {
-  auto* data = static_cast<unsigned char*>(queued.buffer) + from;
-  const uint32_t bytes = QUEUED_BLOCK - from;
-  const platform::Status accepted =
-      queued.isWrite ? queued.file->SubmitWrite(data, bytes, request, OnQueuedIoComplete)
-                     : queued.file->SubmitRead(data, bytes, request, OnQueuedIoComplete);
-  if (!accepted) FailQueuedPass(accepted.error());
-}
+  // Issues the first request on each record; the pass's clock has started.
+  void Fill() {
+    filling_ = true;
+    for (QueuedRequest& request : requests_) Next(request);
+    filling_ = false;
+  }
 
-// The rest of a block whose transfer moved only `bytes` of it, `moved` in all.
-void SubmitRest(platform::AsyncRequest* request, uint32_t bytes, uint32_t moved) {
-  request->offset += bytes;
-  Submit(request, moved);
-}
+  PassState State() const { return state_; }
+  uint64_t Completed() const { return completed_; }
+  // Completion routines that the close may still run find no file to cancel on.
+  void FileClosing() { file_ = nullptr; }
+
+  static void OnComplete(const platform::Status& result, uint32_t bytes,
+                         platform::AsyncRequest* io) {
+    auto& request = *static_cast<QueuedRequest*>(io->user);
+    request.pass->Completed(request, result, bytes);
+  }
+
+ private:
+  void Completed(QueuedRequest& request, const platform::Status& result, uint32_t bytes) {
+    // A cancelled request arrives here with ECANCELED and is caught by the
+    // first check like every other failure.
+    if (!result) {
+      Fail(result.error());
+      return;
+    }
+    // Nothing moved and no error: the end of the file, which is shorter than
+    // the run made it (cut from outside), or a device that takes nothing
+    // more; told as a synchronous transfer tells them. No retry can mend that.
+    if (bytes == 0) {
+      Fail(std::error_code(isWrite_ ? ENOSPC : ENODATA, std::system_category()));
+      return;
+    }
+    request.moved += bytes;
+    if (request.moved < QUEUED_BLOCK) {
+      if (state_ == PassState::Running && file_ != nullptr) {
+        request.io.offset += bytes;
+        Submit(request);
+      }
+      return;
+    }
+    request.moved = 0;
+    run_.Recorder().RecordTransfer(request.submittedNs, QUEUED_BLOCK);
+    ++completed_;
+    Next(request);
+  }
+
+  // The record's next block, while the pass goes on.
+  void Next(QueuedRequest& request) {
+    // A failed pass issues nothing more and never turns into a finished one.
+    if (state_ != PassState::Running || file_ == nullptr) return;
+    if (!run_.PassGoesOn()) {
+      if (issued_ <= completed_) state_ = PassState::Finished;
+      return;
+    }
+    ++issued_;
+    request.io.offset = (run_.NextRandom() % blocks_) * QUEUED_BLOCK;
+    request.submittedNs =
+        filling_ ? run_.Recorder().TransferStartNow() : run_.Recorder().TransferStart();
+    Submit(request);
+  }
+
+  // Queues the transfer of the rest of the record's block at its offset.
+  void Submit(QueuedRequest& request) {
+    auto* data = static_cast<unsigned char*>(run_.Buffer()) + request.moved;
+    const uint32_t bytes = QUEUED_BLOCK - request.moved;
+    const platform::Status accepted =
+        isWrite_ ? file_->SubmitWrite(data, bytes, &request.io, OnComplete)
+                 : file_->SubmitRead(data, bytes, &request.io, OnComplete);
+    if (!accepted) Fail(accepted.error());
+  }
+
+  // Only the first failure is noted: the cancelled requests that follow it
+  // only echo it.
+  void Fail(const std::error_code& error) {
+    if (state_ == PassState::Running && error) run_.NoteCause(error, run_.FilePath());
+    if (file_ != nullptr) file_->CancelAll();
+    state_ = PassState::Failed;
+  }
+
+  Run& run_;
+  platform::AsyncFile* file_;
+  const bool isWrite_;
+  const uint64_t blocks_;
+  uint64_t issued_ = 0;
+  uint64_t completed_ = 0;
+  PassState state_ = PassState::Running;
+  // The calls that issue the first request on each record follow no completion.
+  bool filling_ = false;
+  QueuedRequest requests_[QUEUE_DEPTH];
+};
 
 class QueuedDirection final : public detail::Direction {
  public:
-  QueuedDirection(platform::AsyncRequest* records, bool isWrite)
-      : records_(records), isWrite_(isWrite) {}
+  explicit QueuedDirection(bool isWrite) : isWrite_(isWrite) {}
 
   std::string StatusText(int32_t pass, int32_t passCount) const override {
     const char* name = isWrite_ ? "Write" : "Read";
@@ -84,117 +150,60 @@ class QueuedDirection final : public detail::Direction {
 
   uint32_t BytesPerOperation() const override { return QUEUED_BLOCK; }
 
-  PassResult RunPass(BenchmarkContext& context) override {
-    const auto& state = detail::State();
-    std::unique_ptr<platform::AsyncFile> file = detail::OpenTestFileAsync();
-    if (!file) return {&context.msgDiskCreateFileError};
-    const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
-
-    queued.file = file.get();
-    queued.buffer = state.testBuffer;
-    queued.blocks = (state.testSizeBytes >> 20) * 256u;
-    queued.state = PASS_RUNNING;
-    queued.isWrite = isWrite_;
-    queued.issued = 0;
-    queued.completed = 0;
-    queued.records = records_;
-    for (uint32_t& bytes : queued.moved) bytes = 0;
-    const uint32_t t0 = detail::StartPassTimer(context);
-
-    queued.filling = true;
-    for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) OnQueuedIoComplete({}, 0, &records_[i]);
-    queued.filling = false;
+  PassResult RunPass(Run& run) override {
+    std::unique_ptr<platform::AsyncFile> file = run.OpenTestFileAsync();
+    if (!file) return {&run.Texts().diskCreateFileError};
+    const std::string* failText = detail::TransferFailure(run, isWrite_);
+    // Lives until the file is closed: the close may still touch its records.
+    auto pass = std::make_unique<QueuedPass>(run, *file, isWrite_);
+    const uint32_t t0 = run.StartPass();
+    pass->Fill();
 
     for (;;) {
       const bool woke = file->WaitAndComplete(WAIT_MS);
-      if (woke && queued.state != PASS_RUNNING &&
-          queued.state != PASS_FINISHED) {
-        (void)CloseQueuedFile(file);
+      if (woke && pass->State() == PassState::Failed) {
+        (void)Close(*pass, file);
         return {failText};
       }
-      if (queued.state != PASS_RUNNING) break;
+      if (pass->State() != PassState::Running) break;
       // Requests that stay out for a whole wait after a stop request (a disk
       // that no longer answers) must not hold the run: the pass ends unscored.
-      if (!woke && !detail::IsRunning(context)) {
-        (void)CloseQueuedFile(file);
+      if (!woke && !run.Going()) {
+        (void)Close(*pass, file);
         return detail::StoppedPass();
       }
     }
 
     const platform::Status flushed = isWrite_ ? file->Flush() : platform::Status();
-    const platform::Status closed = CloseQueuedFile(file);
-    const uint32_t t1 = detail::EngineClock().NowMs();
-    if (queued.state != PASS_FINISHED) return {failText};  // its cause is noted
+    const platform::Status closed = Close(*pass, file);
+    const uint32_t t1 = run.Clock().NowMs();
+    if (pass->State() != PassState::Finished) return {failText};  // its cause is noted
     if (!flushed || !closed) {
-      detail::NoteCause((!flushed ? flushed : closed).error(), state.testFilePath);
+      run.NoteCause((!flushed ? flushed : closed).error(), run.FilePath());
       return {failText};
     }
-    return {nullptr, queued.completed, t1 - t0};
+    return {nullptr, pass->Completed(), t1 - t0};
   }
 
  private:
-  // Completion routines that the close may still run find no file to cancel on.
-  static platform::Status CloseQueuedFile(std::unique_ptr<platform::AsyncFile>& file) {
-    queued.file = nullptr;
+  static platform::Status Close(QueuedPass& pass, std::unique_ptr<platform::AsyncFile>& file) {
+    pass.FileClosing();
     const platform::Status closed = file->Close();
     file.reset();
     return closed;
   }
 
-  platform::AsyncRequest* records_;
   bool isWrite_;
 };
 
 }  // namespace
 
-void OnQueuedIoComplete(const platform::Status& result, uint32_t bytes,
-                        platform::AsyncRequest* request) {
-  // A cancelled request arrives here with ECANCELED and is caught by the
-  // first check like every other failure.
-  if (!result) {
-    FailQueuedPass(result.error());
-    return;
-  }
-  if (!queued.filling) {
-    // Nothing moved and no error: the end of the file, which is shorter than
-    // the run made it (cut from outside), or a device that takes nothing
-    // more; told as a synchronous transfer tells them. No retry can mend that.
-    if (bytes == 0) {
-      FailQueuedPass(std::error_code(queued.isWrite ? ENOSPC : ENODATA, std::system_category()));
-      return;
-    }
-    uint32_t& moved = queued.moved[request - queued.records];
-    moved += bytes;
-    if (moved < QUEUED_BLOCK) {
-      if (queued.state == PASS_RUNNING && queued.file != nullptr) SubmitRest(request, bytes, moved);
-      return;
-    }
-    moved = 0;
-    detail::RecordTransfer(queued.submittedNs[request - queued.records], QUEUED_BLOCK);
-    ++queued.completed;
-  }
-  // A failed pass issues nothing more and never turns into a finished one.
-  if (queued.state != PASS_RUNNING || queued.file == nullptr) return;
-  if (detail::passTimerActive.load(std::memory_order_acquire) == 0) {
-    if (queued.issued <= queued.completed) queued.state = PASS_FINISHED;
-    return;
-  }
-  ++queued.issued;
-  request->offset = (NextRandom() % queued.blocks) * QUEUED_BLOCK;
-  queued.submittedNs[request - queued.records] =
-      queued.filling ? detail::TransferStartNow() : detail::TransferStart();
-  Submit(request, 0);
-}
-
-void QueuedRandomTest(BenchmarkContext& context, std::atomic<double>& readSlot,
-                      std::atomic<double>& writeSlot) {
-  if (!detail::IsRunning(context)) return;
-  // Reserved once for both directions; every request of this call lives here.
-  auto records = std::make_unique<platform::AsyncRequest[]>(REQUEST_RECORDS);
-  QueuedDirection read(records.get(), false);
-  if (!detail::RunDirection(context, read, readSlot)) return;
-  QueuedDirection write(records.get(), true);
-  detail::RunDirection(context, write, writeSlot);
+void RunQueuedRandomTest(Run& run) {
+  if (!run.Going()) return;
+  QueuedDirection read(false);
+  if (!detail::RunDirection(run, read, 6)) return;
+  QueuedDirection write(true);
+  detail::RunDirection(run, write, 7);
 }
 
 }  // namespace vqx::bench

@@ -4,28 +4,20 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/engine_state.h"
+#include "bench/engine.h"
 #include "bench/pass_protocol.h"
+#include "bench/run.h"
 
 namespace vqx::bench {
 namespace {
 
-using detail::EngineClock;
-using detail::Fail;
-using detail::Files;
 using detail::FormatText;
-using detail::State;
 
 constexpr uint64_t GB_FORM_THRESHOLD = 0x200000000ull;  // 8 GiB
 constexpr int FOLDER_ATTEMPTS = 16;
 constexpr uint64_t MAX_TEST_SIZE_MB = 0xFFFFFFFFull;
 // The probe: the UTF-16 text "123" with its terminating zero.
 constexpr unsigned char PROBE_BYTES[8] = {0x31, 0, 0x32, 0, 0x33, 0, 0, 0};
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
 
 bool IsHexStamp(std::string_view digits) {
   if (digits.size() != 8) return false;
@@ -49,59 +41,69 @@ bool IsTestFileName(std::string_view name) {
   return IsTestFolderName(name.substr(0, name.size() - suffix.size()));
 }
 
+}  // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
 // A run killed outright (or a machine that lost power) leaves its folder and
 // a file of up to the test size; on a small drive every later run would then
 // fail for want of room.
-void RemoveLeftovers(BenchmarkContext& context, const std::string& location) {
+void Run::RemoveLeftovers() {
   const std::vector<std::string> removed =
-      Files().RemoveLeftoverFolders(location, IsTestFolderName, IsTestFileName);
-  if (removed.empty() || context.window == nullptr) return;
+      files_->RemoveLeftoverFolders(spec_.location.folder, IsTestFolderName, IsTestFileName);
+  if (removed.empty()) return;
   std::string text;
   for (const std::string& folder : removed) {
     if (!text.empty()) text += '\n';
-    text += i18n::FillIn(context.msgLeftoverRemoved.Get(), {folder});
+    text += i18n::FillIn(texts_.leftoverRemoved, {folder});
   }
-  context.window->ShowNotice(text, GetEngineServices().appName);
+  observer_.OnNotice(text);
 }
 
 // Creates a folder of this run's own, never one that exists already. When the
 // name is taken, the next clock reading (or, within the same millisecond, the
 // next number) names the next try.
-bool CreateTestFolder(BenchmarkContext& context, const platform::DriveLocator::Location& location) {
-  auto& state = State();
-  uint32_t stamp = EngineClock().NowMs();
+bool Run::CreateFolder() {
+  const RunLocation& location = spec_.location;
+  uint32_t stamp = clock_->NowMs();
   std::error_code cause;
   std::string causePath = location.folder;
   for (int attempt = 0; attempt < FOLDER_ATTEMPTS; ++attempt) {
     if (attempt > 0) {
-      const uint32_t next = EngineClock().NowMs();
+      const uint32_t next = clock_->NowMs();
       stamp = static_cast<int32_t>(next - stamp) > 0 ? next : stamp + 1;
     }
     const std::string name = FormatText("VeskQuarrim%08X", stamp);
-    auto folder = Files().CreateTestFolder(location.folder, name, location.listed);
+    auto folder = files_->CreateTestFolder(location.folder, name, location.listed);
     if (folder) {
-      state.testFolderPath = folder->Path();
-      state.folder = folder.Take();
-      detail::PublishLeftBehind(state.testFolderPath);
+      folderPath_ = folder->Path();
+      // The run's own folder sits right inside the location.
+      const std::size_t slash = folderPath_.rfind('/');
+      if (slash != std::string::npos) result_.location = folderPath_.substr(0, slash == 0 ? 1 : slash);
+      folder_ = folder.Take();
+      leftBehind_.Set(folderPath_);
       return true;
     }
     cause = folder.error();
     if (cause != std::errc::file_exists) break;
     causePath = JoinPath(location.folder, name);  // every name was taken
   }
-  detail::NoteCause(cause, causePath);
-  Fail(context, context.msgDiskCreateFileError.Get());
+  NoteCause(cause, causePath);
+  Fail(texts_.diskCreateFileError);
   return false;
 }
 
-void FillTestBuffer(void* buffer, TestDataMode mode) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  if (mode == 2) {
-    std::memset(bytes, 0xFF, detail::SEQUENTIAL_BLOCK_SIZE);
-  } else if (mode == 1) {
-    std::memset(bytes, 0x00, detail::SEQUENTIAL_BLOCK_SIZE);
+void Run::FillBuffer() {
+  auto* bytes = static_cast<unsigned char*>(buffer_);
+  if (spec_.dataMode == 2) {
+    std::memset(bytes, 0xFF, SEQUENTIAL_BLOCK_SIZE);
+  } else if (spec_.dataMode == 1) {
+    std::memset(bytes, 0x00, SEQUENTIAL_BLOCK_SIZE);
   } else {
-    for (uint32_t i = 0; i < detail::SEQUENTIAL_BLOCK_SIZE; i += 2) {
+    for (uint32_t i = 0; i < SEQUENTIAL_BLOCK_SIZE; i += 2) {
       const auto value = static_cast<unsigned char>(NextRandom() & 0xFFu);
       bytes[i] = value;
       bytes[i + 1] = value;
@@ -110,65 +112,60 @@ void FillTestBuffer(void* buffer, TestDataMode mode) {
 }
 
 // Creates the test file in the run's folder; on failure shows the create-file text.
-std::unique_ptr<platform::File> CreateTestFile(BenchmarkContext& context, platform::IoMode io) {
-  auto& state = State();
-  auto file = state.folder->CreateFile(state.testFileName, platform::AccessHint::Sequential, io);
+std::unique_ptr<platform::File> Run::CreateTestFile(platform::IoMode io) {
+  auto file = folder_->CreateFile(fileName_, platform::AccessHint::Sequential, io);
   if (!file) {
-    detail::NoteCause(file.error(), state.testFilePath);
-    Fail(context, context.msgDiskCreateFileError.Get());
+    NoteCause(file.error(), filePath_);
+    Fail(texts_.diskCreateFileError);
     return nullptr;
   }
-  state.fileCreated = true;
+  fileCreated_ = true;
   return file.Take();
 }
 
 // Creates the test file, writes the probe, closes and deletes it again.
-bool ProbeWritability(BenchmarkContext& context) {
-  auto& state = State();
+bool Run::ProbeWritability() {
   // Eight bytes from a static array can never go past the cache.
-  auto probe = CreateTestFile(context, platform::IoMode::Cached);
+  auto probe = CreateTestFile(platform::IoMode::Cached);
   if (!probe) return false;
   platform::Status written = probe->Write(PROBE_BYTES, sizeof PROBE_BYTES);
   (void)probe->Close();
   probe.reset();
-  if (state.folder->DeleteFile()) state.fileCreated = false;
+  if (folder_->DeleteFile()) fileCreated_ = false;
   if (!written) {
-    detail::NoteCause(written.error(), state.testFilePath);
-    Fail(context, context.msgDiskWriteError.Get());
+    NoteCause(written.error(), filePath_);
+    Fail(texts_.diskWriteError);
     return false;
   }
   return true;
 }
 
 // Writes the test file block by block. Returns false when it failed or was stopped.
-bool WriteTestFile(BenchmarkContext& context) {
-  auto& state = State();
-  auto file = CreateTestFile(context, detail::RunIoMode());
+bool Run::WriteTestFile() {
+  auto file = CreateTestFile(FileIoMode());
   if (!file) return false;
   platform::Status written;
-  for (uint64_t block = 0; block < state.sequentialBlockCount; ++block) {
-    if (!detail::IsRunning(context)) {
+  for (uint64_t block = 0; block < SequentialBlocks(); ++block) {
+    if (!Going()) {
       (void)file->Close();
       return false;  // a stop: no message
     }
     // A failed block leaves the file short; nothing after it can mend that.
-    written = file->Write(state.testBuffer, state.sequentialBlockSize);
+    written = file->Write(buffer_, SEQUENTIAL_BLOCK_SIZE);
     if (!written) break;
   }
   // In direct mode the reads must find the file on the drive, its size and
   // blocks included, not in the journal's or the cache's keeping.
-  if (written && detail::RunIoMode() == platform::IoMode::Direct) written = file->Flush();
+  if (written && FileIoMode() == platform::IoMode::Direct) written = file->Flush();
   const platform::Status closed = file->Close();
   if (written && !closed) written = closed;
   if (!written) {
-    detail::NoteCause(written.error(), state.testFilePath);
-    Fail(context, context.msgDiskWriteError.Get());
+    NoteCause(written.error(), filePath_);
+    Fail(texts_.diskWriteError);
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::string FormatDriveCapacity(char letter, uint64_t totalBytes, uint64_t freeBytes) {
   const uint64_t used = freeBytes < totalBytes ? totalBytes - freeBytes : 0;
@@ -201,106 +198,80 @@ std::string TestDataModeText(TestDataMode mode) {
   return "";
 }
 
-void PrepareTestFile(BenchmarkContext& context) {
-  auto& state = State();
-  state = detail::EngineState{};
+void Run::Prepare() {
+  const char letter = spec_.location.letter;
+  const std::string& location = spec_.location.folder;
+  if (!location.empty()) RemoveLeftovers();
+  const auto space = location.empty() ? std::nullopt : files_->QueryDiskSpace(location);
+  if (!location.empty()) driveLabel_ = FormatText("%c: ", letter) + location;
+  result_.capacity = space ? FormatDriveCapacity(letter, space->totalBytes, space->freeBytes)
+                           : FormatText("%c: -", letter);
 
-  const char letter = context.testDrive.empty() ? '?' : context.testDrive[0];
-  const std::optional<platform::DriveLocator::Location> location =
-      context.testDrive.empty() ? std::nullopt : detail::Drives().Locate(letter);
-  if (location) state.driveLabel = FormatText("%c: ", letter) + location->folder;
-  if (location && !location->folder.empty()) RemoveLeftovers(context, location->folder);
-  const auto space = location ? Files().QueryDiskSpace(location->folder) : std::nullopt;
-  context.driveCapacityText.Set(
-      space ? FormatDriveCapacity(letter, space->totalBytes, space->freeBytes)
-            : FormatText("%c: -", letter));
-
-  state.passCount = context.testNumberIndex + 1;
-  const std::optional<uint64_t> size = ParseTestSizeBytes(context.testSizeText);
-  if (!size) {
-    Fail(context, context.msgTestSizeInvalid.Get());
+  if (spec_.sizeBytes == 0 || spec_.sizeBytes % (1u << 20) != 0) {
+    Fail(texts_.testSizeInvalid);
     return;
   }
-  state.testSizeBytes = *size;
-  state.sequentialBlockCount = *size >> 20;
-  state.sequentialBlockSize = detail::SEQUENTIAL_BLOCK_SIZE;
-  if (!location || location->folder.empty()) {
-    Fail(context, context.msgDiskCreateFileError.Get());
+  if (location.empty()) {
+    Fail(texts_.diskCreateFileError);
     return;
   }
 
-  if (!CreateTestFolder(context, *location)) return;
-  state.testFileName = FormatText("VeskQuarrim%08X.tmp", EngineClock().NowMs());
-  state.testFilePath = JoinPath(state.testFolderPath, state.testFileName);
-  detail::PublishLeftBehind(state.testFilePath);
+  if (!CreateFolder()) return;
+  fileName_ = FormatText("VeskQuarrim%08X.tmp", clock_->NowMs());
+  filePath_ = JoinPath(folderPath_, fileName_);
+  leftBehind_.Set(filePath_);
 
   platform::DiskSpace room;
-  if (const platform::Status queried = state.folder->QueryDiskSpace(room); !queried) {
-    detail::NoteCause(queried.error(), state.testFolderPath);
-    Fail(context, context.msgDiskCapacityError.Get());
+  if (const platform::Status queried = folder_->QueryDiskSpace(room); !queried) {
+    NoteCause(queried.error(), folderPath_);
+    Fail(texts_.diskCapacityError);
     return;
   }
-  if (room.availableBytes < state.testSizeBytes) {
-    Fail(context, context.msgDiskCapacityError.Get());
+  if (room.availableBytes < spec_.sizeBytes) {
+    Fail(texts_.diskCapacityError);
     return;
   }
 
-  if (!ProbeWritability(context)) return;
-  if (!detail::CheckRunIoMode(context)) return;
+  if (!ProbeWritability()) return;
+  if (!CheckIoMode()) return;
 
-  state.testBuffer = Files().AllocateBuffer(detail::SEQUENTIAL_BLOCK_SIZE);
-  if (state.testBuffer == nullptr) {
-    Fail(context, "Failed VirtualAlloc().");
+  buffer_ = files_->AllocateBuffer(SEQUENTIAL_BLOCK_SIZE);
+  if (buffer_ == nullptr) {
+    Fail(BUFFER_ALLOCATION_FAILED_TEXT);
     return;
   }
-  FillTestBuffer(state.testBuffer, context.testDataMode.load());
+  FillBuffer();
 
-  detail::PostStatus(context, "Preparing...");
-  WriteTestFile(context);
+  PostStatus("Preparing...");
+  WriteTestFile();
 }
 
-void CleanUpTestFile(BenchmarkContext& context) {
-  auto& state = State();
-  if (state.testBuffer != nullptr) {
-    Files().FreeBuffer(state.testBuffer, detail::SEQUENTIAL_BLOCK_SIZE);
-    state.testBuffer = nullptr;
+void Run::CleanUp() {
+  if (buffer_ != nullptr) {
+    files_->FreeBuffer(buffer_, SEQUENTIAL_BLOCK_SIZE);
+    buffer_ = nullptr;
   }
-  if (state.folder) {
+  if (folder_) {
     // What cannot be removed stays on the drive, up to the test size, and
     // takes the room of every later run: the user must learn where it is.
-    std::string left;
-    if (state.fileCreated) {
-      const platform::Status deleted = state.folder->DeleteFile();
+    RunFailure left;
+    if (fileCreated_) {
+      const platform::Status deleted = folder_->DeleteFile();
       if (deleted) {
-        state.fileCreated = false;
+        fileCreated_ = false;
       } else {
-        left = context.msgFileNotRemoved.Get() + "\n" +
-               detail::CauseLine(context, deleted.error(), state.testFilePath);
+        left = FailureOf(texts_.fileNotRemoved, deleted.error(), filePath_);
       }
     }
-    const platform::Status removed = state.folder->Remove();
-    if (!removed && left.empty()) {
-      left = context.msgFolderNotRemoved.Get() + "\n" +
-             detail::CauseLine(context, removed.error(), state.testFolderPath);
+    const platform::Status removed = folder_->Remove();
+    if (!removed && left.text.empty()) {
+      left = FailureOf(texts_.folderNotRemoved, removed.error(), folderPath_);
     }
-    state.folder.reset();
-    state.fileCreated = false;
-    if (!left.empty() && context.window != nullptr) {
-      context.window->ShowMessageBox(left, GetEngineServices().appName);
-    }
+    folder_.reset();
+    fileCreated_ = false;
+    if (!left.text.empty()) observer_.OnFailure(left);
   }
-  detail::PublishLeftBehind({});
-  if (context.window != nullptr) {
-    BenchMessage status;
-    status.id = WM_BENCH_STATUS;
-    status.mode = TestDataModeText(context.testDataMode.load());
-    context.window->PostBenchMessage(std::move(status));
-    BenchMessage done;
-    done.id = WM_BENCH_DONE;
-    context.window->PostBenchMessage(std::move(done));
-  }
-  context.running.store(0, std::memory_order_release);
-  context.worker.store(nullptr, std::memory_order_release);
+  leftBehind_.Set({});
 }
 
 }  // namespace vqx::bench

@@ -1,28 +1,10 @@
 #include "bench/run_recorder.h"
 
-#include <mutex>
-#include <utility>
+#include <string>
 
 #include "bench/bench_tests.h"
 
 namespace vqx::bench {
-namespace {
-
-std::mutex publishedLock;
-RunDetails published;
-RunSettings publishedSettings;
-
-}  // namespace
-
-RunDetails LastRunDetails() {
-  std::lock_guard<std::mutex> hold(publishedLock);
-  return published;
-}
-
-RunSettings LastRunSettings() {
-  std::lock_guard<std::mutex> hold(publishedLock);
-  return publishedSettings;
-}
 
 bool RecordsLatency(int slot) {
   for (const BenchTest& test : BENCH_TESTS) {
@@ -33,96 +15,65 @@ bool RecordsLatency(int slot) {
   return false;
 }
 
-namespace detail {
-
-DirectionRecord& Recorder() {
-  static DirectionRecord record;
-  return record;
+RunDetails DetailsOf(const RunResult& result) {
+  RunDetails details;
+  for (std::size_t i = 0; i < details.size(); ++i) details[i] = result.results[i].details;
+  return details;
 }
 
-void ClearRunDetails() {
-  std::lock_guard<std::mutex> hold(publishedLock);
-  published = RunDetails();
-  publishedSettings = RunSettings();
-}
-
-void StartRunDetails(const BenchmarkContext& context) {
-  const EngineServices& services = GetEngineServices();
+RunSettings SettingsOf(const RunResult& result) {
   RunSettings settings;
   settings.ran = true;
-  settings.testSizeText = context.testSizeText;
-  settings.passes = context.testNumberIndex + 1;
-  settings.passLengthMs = services.passLengthMs;
-  settings.testData = context.testDataMode.load();
-  settings.ioMode = context.ioMode.load();
-  settings.startedAt = services.localTime != nullptr ? services.localTime()
-                                                     : platform::LocalTimeNow();
-  std::lock_guard<std::mutex> hold(publishedLock);
-  published = RunDetails();
-  publishedSettings = std::move(settings);
+  settings.testSizeText = std::to_string(result.spec.sizeBytes >> 20);
+  settings.passes = result.spec.passes;
+  settings.passLengthMs = result.spec.passLengthMs;
+  settings.testData = result.spec.dataMode;
+  settings.ioMode = result.spec.ioMode;
+  settings.drive = result.capacity;
+  settings.location = result.location;
+  settings.startedAt = result.startedAt;
+  return settings;
 }
 
-void NoteRunDrive(const BenchmarkContext& context, const std::string& testFolderPath) {
-  std::string drive = context.driveCapacityText.Get();
-  // The run's own folder sits right inside the location.
-  const std::size_t slash = testFolderPath.rfind('/');
-  std::string location =
-      slash == std::string::npos ? std::string() : testFolderPath.substr(0, slash == 0 ? 1 : slash);
-  std::lock_guard<std::mutex> hold(publishedLock);
-  publishedSettings.drive = std::move(drive);
-  publishedSettings.location = std::move(location);
+void RunRecorder::BeginDirection(int slot) {
+  latency_ = RecordsLatency(slot);
+  slot_ = slot;
+  pass_ = 0;
+  bestPass_ = 0;
+  timeline_ = SpeedTimeline();
+  passLatency_.Clear();
+  bestLatency_.Clear();
 }
 
-void BeginDirection(int slot) {
-  DirectionRecord& r = Recorder();
-  r.enabled = GetEngineServices().recordDetails;
-  r.latency = RecordsLatency(slot);
-  r.slot = slot;
-  r.pass = 0;
-  r.bestPass = 0;
-  r.timeline = SpeedTimeline();
-  r.passLatency.Clear();
-  r.bestLatency.Clear();
+void RunRecorder::BeginPass(int32_t pass) {
+  pass_ = pass;
+  passLatency_.Clear();
 }
 
-void BeginPass(int32_t pass) {
-  DirectionRecord& r = Recorder();
-  r.pass = pass;
-  r.passLatency.Clear();
+void RunRecorder::PassClockStarted() {
+  if (!enabled_ || slot_ < 0) return;
+  lastNs_ = clock_.NowNs();
+  timeline_.StartPass(pass_, lastNs_);
 }
 
-void PassClockStarted() {
-  DirectionRecord& r = Recorder();
-  if (!r.enabled || r.slot < 0) return;
-  r.lastNs = EngineClock().NowNs();
-  r.timeline.StartPass(r.pass, r.lastNs);
+void RunRecorder::EndPass() {
+  if (enabled_ && slot_ >= 0) timeline_.EndPass(clock_.NowNs());
 }
 
-void EndPass() {
-  DirectionRecord& r = Recorder();
-  if (r.enabled && r.slot >= 0) r.timeline.EndPass(EngineClock().NowNs());
+void RunRecorder::KeepPassAsBest() {
+  bestPass_ = pass_;
+  bestLatency_ = passLatency_;
 }
 
-void KeepPassAsBest() {
-  DirectionRecord& r = Recorder();
-  r.bestPass = r.pass;
-  r.bestLatency = r.passLatency;
-}
-
-void PublishDirection() {
-  DirectionRecord& r = Recorder();
-  if (r.slot < 0 || r.slot >= SCORE_COUNT) return;
+ResultDetails RunRecorder::EndDirection() {
   ResultDetails result;
   result.ran = true;
-  result.bestPass = r.bestPass;
-  result.hasLatency = r.enabled && r.latency;
-  if (result.hasLatency) result.latency = r.bestLatency.Summary();
-  result.timeline = r.timeline.Slices();
-  const auto slot = static_cast<std::size_t>(r.slot);
-  r.slot = -1;  // a pass outside a direction records nothing
-  std::lock_guard<std::mutex> hold(publishedLock);
-  published[slot] = std::move(result);
+  result.bestPass = bestPass_;
+  result.hasLatency = enabled_ && latency_;
+  if (result.hasLatency) result.latency = bestLatency_.Summary();
+  result.timeline = timeline_.Slices();
+  slot_ = -1;  // a pass outside a direction records nothing
+  return result;
 }
 
-}  // namespace detail
 }  // namespace vqx::bench

@@ -1,7 +1,6 @@
 // The sequential test: whole sweeps of the test file in 1 MiB blocks.
-#include "bench/engine_state.h"
+#include "bench/bench_tests.h"
 #include "bench/pass_protocol.h"
-#include "bench/run_recorder.h"
 
 namespace vqx::bench {
 namespace {
@@ -18,33 +17,31 @@ class SequentialDirection final : public detail::Direction {
     return detail::FormatText("Sequential %s [%d/%d]", name, pass, passCount);
   }
 
-  uint32_t BytesPerOperation() const override { return detail::SEQUENTIAL_BLOCK_SIZE; }
+  uint32_t BytesPerOperation() const override { return SEQUENTIAL_BLOCK_SIZE; }
 
-  PassResult RunPass(BenchmarkContext& context) override {
-    const auto& state = detail::State();
-    auto file = detail::OpenTestFile(platform::AccessHint::Sequential);
-    if (!file) return {&context.msgDiskCreateFileError};
-    const SharedText* failText = isWrite_ ? &context.msgDiskWriteError : &context.msgDiskReadError;
-    void* const buffer = state.testBuffer;
-    const uint32_t blockSize = state.sequentialBlockSize;
-    const uint64_t blockCount = state.sequentialBlockCount;
+  PassResult RunPass(Run& run) override {
+    auto file = run.OpenTestFile(platform::AccessHint::Sequential);
+    if (!file) return {&run.Texts().diskCreateFileError};
+    void* const buffer = run.Buffer();
+    const uint64_t blockCount = run.SequentialBlocks();
+    RunRecorder& recorder = run.Recorder();
 
-    const uint32_t t0 = detail::StartPassTimer(context);
+    const uint32_t t0 = run.StartPass();
     uint64_t operations = 0;
     do {
       for (uint64_t block = 0; block < blockCount; ++block) {
-        const platform::Status done =
-            isWrite_ ? file->Write(buffer, blockSize) : file->Read(buffer, blockSize);
-        if (!done) return detail::FailedPass(*file, isWrite_, failText, done);
-        detail::RecordTransfer(0, blockSize);
+        const platform::Status done = isWrite_ ? file->Write(buffer, SEQUENTIAL_BLOCK_SIZE)
+                                               : file->Read(buffer, SEQUENTIAL_BLOCK_SIZE);
+        if (!done) return detail::FailedPass(run, *file, isWrite_, done);
+        recorder.RecordTransfer(0, SEQUENTIAL_BLOCK_SIZE);
         ++operations;
       }
       // A failed rewind would read past the end or grow the file.
       if (const platform::Status rewound = file->Seek(0); !rewound) {
-        return detail::FailedPass(*file, isWrite_, failText, rewound);
+        return detail::FailedPass(run, *file, isWrite_, rewound);
       }
-    } while (detail::passTimerActive.load(std::memory_order_acquire) == 1);
-    return detail::FinishedPass(*file, isWrite_, failText, operations, t0);
+    } while (run.PassGoesOn());
+    return detail::FinishedPass(run, *file, isWrite_, operations, t0);
   }
 
  private:
@@ -53,12 +50,12 @@ class SequentialDirection final : public detail::Direction {
 
 }  // namespace
 
-void SequentialTest(BenchmarkContext& context) {
-  if (!detail::IsRunning(context)) return;
+void RunSequentialTest(Run& run) {
+  if (!run.Going()) return;
   SequentialDirection read(false);
-  if (!detail::RunDirection(context, read, context.score[0])) return;
+  if (!detail::RunDirection(run, read, 0)) return;
   SequentialDirection write(true);
-  detail::RunDirection(context, write, context.score[1]);
+  detail::RunDirection(run, write, 1);
 }
 
 }  // namespace vqx::bench

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bench/run_details.h"
+#include "bench/run_result.h"
 
 namespace vqx::cli {
 

@@ -11,6 +11,9 @@
 
 #include "bench/bench_tests.h"
 #include "bench/engine.h"
+#include "bench/random_source.h"
+#include "bench/run.h"
+#include "bench/run_spec.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
 #include "cli/details_format.h"
@@ -67,20 +70,16 @@ int PrintOut(const std::string& text) {
   return EXIT_OK;
 }
 
-platform::WorkerEntry EntryPoint(TestSet test) {
-  return bench::BENCH_TESTS[static_cast<std::size_t>(test)].entry;
-}
-
 // A second stop request: the pass is cut short so the run cleans up at once;
 // a run that still has not ended (its drive does not answer: a read or a
 // flush that never returns) is left, and the process ends saying what stays.
-void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
-  bench::CutRunShort(context);
+void EndRunNow(bench::Run& run, Progress& progress) {
+  run.CutShort();
   const auto end = std::chrono::steady_clock::now() + SECOND_STOP_GRACE;
-  while (context.worker.load() != nullptr) {
+  while (!run.Ended()) {
     if (std::chrono::steady_clock::now() >= end) {
       progress.Clear();
-      const std::string left = bench::LeftBehindText(context);
+      const std::string left = run.LeftBehindText();
       if (!left.empty()) std::cerr << PROGRAM << ": " << left << '\n';
       platform::EndProcessNow(EXIT_STOPPED);
     }
@@ -90,8 +89,13 @@ void EndRunNow(bench::BenchmarkContext& context, Progress& progress) {
 
 // The window's report of the run, as Linux text; a line break after its last
 // line (which has none without a comment) keeps the shell's prompt off it.
-std::string ReportText(const bench::BenchmarkContext& context, const CliOptions& options) {
-  sysinfo::ReportInputs inputs = sysinfo::ReportInputsOf(context);
+std::string ReportText(const bench::RunResult& result, const CliOptions& options) {
+  sysinfo::ReportInputs inputs = sysinfo::ReportInputsNow();
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) inputs.scores[i] = result.results[i].mbps;
+  inputs.testSizeText = std::to_string(options.sizeMb);
+  inputs.driveCapacityText = result.capacity;
+  inputs.testDataMode = options.dataMode;
+  inputs.ioMode = options.ioMode;
   inputs.testNumberText = std::to_string(options.passes);
   inputs.comment = options.comment;
   std::string text = sysinfo::WithLinuxLineEnds(sysinfo::ComposeReport(inputs));
@@ -111,14 +115,6 @@ int ListDrivesCommand() {
   return PrintOut(lines);
 }
 
-// Where a run goes: the letter given to the engine, the folder it makes its own
-// folder in, and the locator that tells the engine that folder.
-struct Target {
-  char letter = 'C';
-  std::string location;
-  std::unique_ptr<platform::DriveLocator> ownLocator;  // set for --dir
-  platform::DriveLocator* locator = nullptr;
-};
 
 // The folder without symlinks, or why it cannot hold a run.
 std::optional<std::string> RealFolder(const std::string& path, std::string* why = nullptr) {
@@ -137,17 +133,19 @@ std::optional<std::string> RealFolder(const std::string& path, std::string* why 
   return std::nullopt;
 }
 
-// Returns an error text, or fills `target`.
-std::optional<std::string> ChooseTarget(const CliOptions& options, Target& target) {
+// Where a run goes: the folder it makes its own folder in, the file system
+// that folder is on, and the drive's letter as its label. Returns an error
+// text, or fills `target`.
+std::optional<std::string> ChooseTarget(const CliOptions& options, bench::RunLocation& target) {
   const std::vector<platform::Drive> drives = platform::ListDrives();
   if (!options.dir.empty()) {
     std::string why;
     auto folder = RealFolder(options.dir, &why);
     if (!folder) return why;
-    if (auto drive = DriveHoldingPath(drives, *folder)) target.letter = drive->letter;
-    target.location = *folder;
-    target.ownLocator = std::make_unique<FolderLocator>(*folder, platform::FileSystemOf(*folder));
-    target.locator = target.ownLocator.get();
+    const auto drive = DriveHoldingPath(drives, *folder);
+    target.letter = drive ? drive->letter : 'C';
+    target.folder = *folder;
+    target.listed = platform::FileSystemOf(*folder);
     return std::nullopt;
   }
   std::optional<platform::Drive> drive;
@@ -169,94 +167,73 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, Target& targe
     return std::string("drive ") + drive->letter + ": has no folder this user may write to";
   }
   target.letter = drive->letter;
-  target.location = drive->testLocation;
-  target.locator = &platform::SystemDriveLocator();
+  target.folder = drive->testLocation;
+  target.listed = drive->testLocationId;
   return std::nullopt;
 }
 
 int RunBenchmark(const CliOptions& options, const std::string& languagePath,
                  platform::StopSignals& stops) {
-  Target target;
-  if (auto error = ChooseTarget(options, target)) return Fail(*error);
+  bench::RunSpec spec;
+  if (auto error = ChooseTarget(options, spec.location)) return Fail(*error);
+  spec.sizeBytes = static_cast<uint64_t>(options.sizeMb) << 20;
+  spec.passes = options.passes;
+  spec.passLengthMs = options.passMs;
+  spec.dataMode = options.dataMode;
+  spec.ioMode = options.ioMode;
+  spec.test = static_cast<std::size_t>(options.test);
 
   CliWindow window;
-  if (!window.Ready()) return Fail("the system refused a timer for the passes");
+  if (!window.Ready()) return Fail("the system refused an event queue for the run");
 
-  bench::EngineServices services;
-  services.files = &platform::SystemFileService();
-  services.clock = &platform::SystemClock();
-  services.drives = target.locator;
-  services.passLengthMs = options.passMs;
-  services.appName = PROGRAM;
+  bench::RunServices services;
   // VQX_DETAILS=0 runs without timing requests, to compare the scores with.
   const char* details = std::getenv("VQX_DETAILS");
   services.recordDetails = details == nullptr || std::string(details) != "0";
-  bench::SetEngineServices(services);
-
-  static bench::BenchmarkContext context;  // outlives the worker whatever happens
-  context.window = &window;
-  context.testDrive = std::string(1, target.letter);
-  context.testSizeText = std::to_string(options.sizeMb);
-  context.testNumberIndex = options.passes - 1;
-  context.testDataMode.store(options.dataMode);
-  context.ioMode.store(options.ioMode);
   const std::string englishPath = EnglishLanguagePath(sysinfo::SystemResourceFolder());
-  ApplyMessageTexts(LoadMessageTexts(languagePath, englishPath), context);
-  ApplyEngineTexts(languagePath, englishPath, context);
+  const bench::RunTexts texts = LoadRunTexts(languagePath, englishPath);
+  bench::Run run(spec, texts, services, window);
 
   Progress progress(std::cerr, platform::IsTerminal(2));
   bool stopping = false;
-  window.onMessage = [&](const bench::BenchMessage& message) {
-    if (message.id == bench::WM_BENCH_STATUS && message.status && !message.status->empty() &&
-        !stopping) {
-      progress.Show(*message.status);
-    }
+  window.onStatus = [&](const std::string& status) {
+    if (!stopping) progress.Show(status);
   };
   window.onFailure = [&](const std::string& text) { progress.Line(Prefixed(text)); };
   window.onNotice = [&](const std::string& text) { progress.Line(Prefixed(text)); };
   window.onStopRequest = [&] {
     // One after the end of the run changes nothing.
     if (window.Done()) return;
-    if (stopping) return EndRunNow(context, progress);
+    if (stopping) return EndRunNow(run, progress);
     stopping = true;
-    context.running.store(0);
+    run.RequestStop();
     progress.Show("Stopping...");
   };
 
-  // The worker clears `worker` as its last step, possibly before the start call
-  // has returned here; a placeholder set beforehand and swapped for the thread
-  // only while it is still in place keeps that clearing from being overwritten.
-  auto* const placeholder = reinterpret_cast<platform::WorkerThread*>(&context);
-  context.running.store(1);
-  context.worker.store(placeholder);
-  platform::WorkerThread* thread = platform::BeginWorkerThread(EntryPoint(options.test), &context);
-  if (thread == nullptr) {
-    context.worker.store(nullptr);
-    context.running.store(0);
+  // A process that ends without the worker (a drive that does not answer)
+  // leaves through EndProcessNow, which destroys nothing under it.
+  if (!run.Start(platform::BeginWorkerThread)) {
     return Fail("the benchmark thread could not be started");
   }
-  platform::WorkerThread* expected = placeholder;
-  context.worker.compare_exchange_strong(expected, thread);
-
-  window.Run(context, &stops);
+  window.Run([&run] { return run.Ended(); }, &stops);
   progress.Clear();
 
-  const RunOutcome outcome =
-      OutcomeOf({stopping, window.Failed(), bench::LastRunFinishedItsTests()});
+  const bench::RunResult& result = window.Result();
+  const RunOutcome outcome = OutcomeOf({stopping, window.Failed(), result.testsFinished});
   if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;
   summary.options = options;
-  summary.location = target.location;
-  summary.driveLetter = target.letter;
-  summary.capacity = context.driveCapacityText.Get();
+  summary.location = spec.location.folder;
+  summary.driveLetter = spec.location.letter;
+  summary.capacity = result.capacity;
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    summary.scores[i] = context.score[i].load();
-    summary.shares[i] = context.driveShare.Get(i);
+    summary.scores[i] = result.results[i].mbps;
+    summary.shares[i] = result.results[i].share;
   }
-  summary.details = bench::LastRunDetails();
+  summary.details = bench::DetailsOf(result);
   sysinfo::ComposeOsName(summary.os);
-  std::string out = options.report ? ReportText(context, options)
+  std::string out = options.report ? ReportText(result, options)
                     : options.json ? FormatJson(summary)
                                    : FormatTable(summary);
   if (options.report && options.details) out += "\n" + LatencyTableText(summary.details);

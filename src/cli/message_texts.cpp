@@ -46,19 +46,21 @@ MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string
   return t;
 }
 
-void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& context) {
-  context.msgStopBenchmark.Set(texts.stopBenchmark);
-  context.msgDiskCapacityError.Set(texts.diskCapacityError);
-  context.msgDiskCreateFileError.Set(texts.diskCreateFileError);
-  context.msgDiskWriteError.Set(texts.diskWriteError);
-  context.msgDiskReadError.Set(texts.diskReadError);
+bench::RunTexts RunTextsOf(const MessageTexts& texts) {
+  bench::RunTexts run;
+  run.diskCapacityError = texts.diskCapacityError;
+  run.diskCreateFileError = texts.diskCreateFileError;
+  run.diskWriteError = texts.diskWriteError;
+  run.diskReadError = texts.diskReadError;
+  return run;
 }
 
-void ApplyEngineTexts(const std::string& languagePath, const std::string& englishPath,
-                      bench::BenchmarkContext& context) {
-  bench::ApplyEngineTexts(context, [&](i18n::Text text) {
+bench::RunTexts LoadRunTexts(const std::string& languagePath, const std::string& englishPath) {
+  bench::RunTexts texts = RunTextsOf(LoadMessageTexts(languagePath, englishPath));
+  bench::ApplyRunTexts(texts, [&](i18n::Text text) {
     return i18n::ProgramTextOf(languagePath, englishPath, text);
   });
+  return texts;
 }
 
 }  // namespace vqx::cli

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/benchmark_context.h"
+#include "bench/run_spec.h"
 
 namespace vqx::cli {
 
@@ -38,11 +38,11 @@ CliLanguage ChooseCliLanguage(const std::string& folder, const std::string& requ
 // that no failure is ever reported without words.
 MessageTexts LoadMessageTexts(const std::string& languagePath, const std::string& englishPath = {});
 
-void ApplyMessageTexts(const MessageTexts& texts, bench::BenchmarkContext& context);
+// The four texts of a run among them.
+bench::RunTexts RunTextsOf(const MessageTexts& texts);
 
-// The engine's other texts (bench::ENGINE_TEXTS) from the same two files,
-// with the program's English behind them.
-void ApplyEngineTexts(const std::string& languagePath, const std::string& englishPath,
-                      bench::BenchmarkContext& context);
+// All texts of a run: those four, and the others (bench::RUN_TEXT_KEYS) from
+// the same two files with the program's English behind them.
+bench::RunTexts LoadRunTexts(const std::string& languagePath, const std::string& englishPath);
 
 }  // namespace vqx::cli

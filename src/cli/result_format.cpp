@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bench/bench_tests.h"
-#include "bench/benchmark_context.h"
+#include "bench/run_result.h"
 #include "bench/io_mode.h"
 #include "bench/iops.h"
 #include "cli/details_format.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/drive_share.h"
-#include "bench/run_details.h"
+#include "bench/run_result.h"
 #include "cli/cli_options.h"
 
 namespace vqx::cli {

@@ -103,14 +103,8 @@ std::string ComposeReport(const ReportInputs& in) {
   return report;
 }
 
-ReportInputs ReportInputsOf(const bench::BenchmarkContext& context) {
+ReportInputs ReportInputsNow() {
   ReportInputs in;
-  for (int slot = 0; slot < bench::SCORE_COUNT; ++slot)
-    in.scores[slot] = context.score[slot].load();
-  in.testSizeText = context.testSizeText;
-  in.driveCapacityText = context.driveCapacityText.Get();
-  in.testDataMode = context.testDataMode.load();
-  in.ioMode = context.ioMode.load();
   ComposeOsName(in.os);
   in.date = platform::LocalTimeNow();
   return in;

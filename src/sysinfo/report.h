@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/benchmark_context.h"
+#include "bench/run_result.h"
 #include "platform/system_facts.h"
 
 namespace vqx::sysinfo {
@@ -35,10 +35,9 @@ struct ReportInputs {
 // filled in, while "%PRODUCT%" in a comment stays as typed.
 std::string ComposeReport(const ReportInputs& inputs);
 
-// The inputs a run's context holds: scores, test size, drive capacity and
-// test data mode; with the operating system's line and the local time of now.
-// The number of passes and the comment are the caller's to add.
-ReportInputs ReportInputsOf(const bench::BenchmarkContext& context);
+// The operating system's line and the local time of now; the scores and the
+// test settings are the caller's to add.
+ReportInputs ReportInputsNow();
 
 // "\r\n" as "\n": the report as Linux text (the clipboard, a terminal).
 std::string WithLinuxLineEnds(std::string_view text);

@@ -87,14 +87,15 @@ void CDetailsDlg::OnDocumentComplete(const std::string& url) {
 }
 
 void CDetailsDlg::ShowLastRun() {
-  SetElementHtml("Content", DetailsContentHtml(bench::LastRunSettings(), bench::LastRunDetails(),
-                                               LoadDetailsTexts(*this)));
+  SetElementHtml("Content", DetailsContentHtml(lastSettings, lastRun, LoadDetailsTexts(*this)));
 }
 
 void CQuarrimDlg::OnDetails() {
   // One window at a time: the menu item is greyed while it is open.
   if (CDetailsDlg::OpenWindow() != nullptr) return;
   auto* details = new CDetailsDlg(this);
+  details->lastRun = lastRunDetails;
+  details->lastSettings = lastRunSettings;
   if (!details->CreateModeless(DETAILS_TEMPLATE_ID, ID_EDIT_DETAILS, this)) {
     // No window was made, so nothing will delete it or give the item back.
     delete details;

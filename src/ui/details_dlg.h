@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/run_details.h"
+#include "bench/run_result.h"
 #include "ui/details_html.h"
 #include "ui/html_main_dialog.h"
 
@@ -30,8 +30,11 @@ class CDetailsDlg : public CDHtmlDialogEx {
 
   // The open details window, or null. Window's thread.
   static CDetailsDlg* OpenWindow();
-  // Shows the last run's details anew (the page must have loaded).
+  // Shows `lastSettings` and `lastRun` anew (the page must have loaded).
   void ShowLastRun();
+
+  bench::RunDetails lastRun;  // the main window's last run (all empty before one)
+  bench::RunSettings lastSettings;  // what it was asked to do (not ran before one)
 
   std::string pagePath;  // <resource folder>/dialog/Details.html
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_tests.h"
-#include "bench/run_details.h"
+#include "bench/run_result.h"
 #include "i18n/program_texts.h"
 
 namespace vqx::ui {

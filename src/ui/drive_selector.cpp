@@ -14,8 +14,8 @@ void CQuarrimDlg::FillDriveSelect(const std::string& id) {
   std::vector<platform::Drive> table = ReadDriveTable();
   driveChoices = CollectDriveChoices(table, QueryDiskSpace);
   ListedDrives().SetTable(std::move(table));
-  const bool direct = bench::IsDirect(ioMode.load());
-  SetElementOuterHtml(id, direct ? DriveSelectHtml(driveChoices, msgDirectIoError.Get())
+  const bool direct = bench::IsDirect(ioMode);
+  SetElementOuterHtml(id, direct ? DriveSelectHtml(driveChoices, runTexts.directIoError)
                                  : DriveSelectHtml(driveChoices));
   // A list built anew after the language came keeps the language's tooltip.
   if (!titleTestDrive.empty()) SetElementTitle(id, titleTestDrive);
@@ -31,12 +31,12 @@ void CQuarrimDlg::MarkDriveSelect() {
   // In place: the list, the user's choice in it (a greyed-out drive stays
   // chosen, and a click on a test then says why it cannot be tested) and the
   // letters that runs resolve all stay as they are.
-  const bool direct = bench::IsDirect(ioMode.load());
+  const bool direct = bench::IsDirect(ioMode);
   for (const DriveChoice& drive : driveChoices) {
     if (!drive.inMemory) continue;
     const std::string option = DriveOptionId(drive.letter);
     SetSelectDisabled(option, direct ? -1 : 0);
-    SetElementTitle(option, direct ? msgDirectIoError.Get() : "");
+    SetElementTitle(option, direct ? runTexts.directIoError : "");
   }
 }
 

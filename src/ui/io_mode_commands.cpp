@@ -26,10 +26,10 @@ void MarkIoMode(CQuarrimDlg& dlg, bench::IoMode mode) {
 // A run that exists keeps the mode it started with; the choice holds from the next run.
 void ChooseIoMode(CQuarrimDlg& dlg, bench::IoMode mode) {
   MarkIoMode(dlg, mode);
-  dlg.ioMode.store(mode);
+  dlg.ioMode = mode;
   // A settings file that cannot be written keeps the mode for this session.
   sysinfo::WriteSetting(dlg.settingsPath, sysinfo::KEY_IO_MODE, std::to_string(mode));
-  dlg.UpdateWindowTitle("", bench::TestDataModeText(dlg.testDataMode.load()));
+  dlg.UpdateWindowTitle("", bench::TestDataModeText(dlg.testDataMode));
   // Direct mode greys out the drives it cannot test, before anyone tries.
   dlg.MarkDriveSelect();
 }
@@ -45,7 +45,7 @@ void CQuarrimDlg::OnIoModeDirect() {
 }
 
 void CQuarrimDlg::UpdateIoModeMenuCheck() {
-  MarkIoMode(*this, ioMode.load());
+  MarkIoMode(*this, ioMode);
 }
 
 void CQuarrimDlg::LoadIoMode() {
@@ -53,7 +53,7 @@ void CQuarrimDlg::LoadIoMode() {
   const bench::IoMode stored = sysinfo::ReadSettingInt(settingsPath, sysinfo::KEY_IO_MODE, 0);
   const bench::IoMode mode =
       bench::IsDirect(stored) ? bench::IO_MODE_DIRECT : bench::IO_MODE_CACHED;
-  ioMode.store(mode);
+  ioMode = mode;
   MarkIoMode(*this, mode);
 }
 

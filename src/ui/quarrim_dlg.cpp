@@ -17,15 +17,12 @@ namespace {
 // restart is a new process).
 bool pageInitialized = false;
 
-// Runs `handler` with the bench::BenchMessage that a window message carries.
-template <typename Handler>
-std::function<void(const WindowMessage&)> WithBenchMessage(Handler handler) {
+// Runs `handler` with the value of type T that a window message carries; a
+// message without one is no message of the run's.
+template <typename T, typename Handler>
+std::function<void(const WindowMessage&)> WithValue(Handler handler) {
   return [handler](const WindowMessage& message) {
-    if (const auto* bench = std::any_cast<bench::BenchMessage>(&message.payload)) {
-      handler(*bench);
-    } else {
-      handler(bench::BenchMessage{message.id, std::nullopt, std::nullopt});
-    }
+    if (const auto* value = std::any_cast<T>(&message.payload)) handler(*value);
   };
 }
 
@@ -35,13 +32,17 @@ CQuarrimDlg::CQuarrimDlg()
     : CDHtmlMainDialog(CurrentApplicationPaths().themeFolder,
                        CurrentApplicationPaths().themeMenuPos, CurrentApplicationPaths().langFolder,
                        CurrentApplicationPaths().langMenuPos, nullptr),
-      benchWindow_(*this) {
-  window = &benchWindow_;
+      runObserver_(*this) {
   exeDir = CurrentApplicationPaths().exeDir;
   settingsPath = CurrentApplicationPaths().settingsPath;
 }
 
-CQuarrimDlg::~CQuarrimDlg() { RegisterSessionWindow(false); }
+CQuarrimDlg::~CQuarrimDlg() {
+  RegisterSessionWindow(false);
+  // A run that never ended (a process that leaves without it) keeps its
+  // memory: its worker may still be inside it.
+  if (RunExists()) (void)run_.release();
+}
 
 bool CQuarrimDlg::OnInitDialog() {
   CDHtmlMainDialog::OnInitDialog();  // the HTML view and accelerator table 136
@@ -51,8 +52,6 @@ bool CQuarrimDlg::OnInitDialog() {
   testDriveIndex = 0;
   testNumberIndex = 2;
   testSizeIndex = 5;
-  worker.store(nullptr);
-  running.store(0);
 
   InitThemeAndLanguage();
   InitThemeAndLanguageMenus();
@@ -61,15 +60,15 @@ bool CQuarrimDlg::OnInitDialog() {
       platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_ZOOM_TYPE, 0));
   SetZoomType(zoom.command, zoom.zoom);
 
-  testDataMode.store(
-      platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_TEST_DATA, 0));
+  testDataMode =
+      platform::ReadIniInt(settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_TEST_DATA, 0);
 
   LoadIoMode();
 
   pageWidth = MAIN_PAGE_WIDTH;
   pageHeight = MAIN_PAGE_HEIGHT;
 
-  UpdateWindowTitle("", bench::TestDataModeText(testDataMode.load()));
+  UpdateWindowTitle("", bench::TestDataModeText(testDataMode));
 
   // The HTML view needs no host flags: it has no border or scroll bars of its
   // own, draws themed controls and follows the screen's scale.
@@ -83,7 +82,7 @@ void CQuarrimDlg::OnDocumentComplete(const std::string& url) {
   ApplyTheme(currentTheme);
   SetElementHtmlPadded("Message", "");
   FillDriveSelect("TestDrive");
-  for (auto& slot : score) slot.store(0.0);
+  score.fill(0.0);
   RefreshScores();
   ApplyLanguage(currentLang);
   ApplyZoom(zoomType);
@@ -109,8 +108,8 @@ void CQuarrimDlg::DoDataExchange(DataExchange& dx) {
 void CQuarrimDlg::OnOK() {}
 
 void CQuarrimDlg::OnCancel() {
-  if (worker.load() != nullptr) {
-    MessageBoxOk(msgStopBenchmark.Get(), CurrentApplicationPaths().appTitle);
+  if (RunExists()) {
+    MessageBoxOk(msgStopBenchmark, CurrentApplicationPaths().appTitle);
     return;
   }
   CDHtmlMainDialog::OnCancel();
@@ -129,12 +128,12 @@ MessageMap CQuarrimDlg::GetMessageMap() {
       OnCommandEntry(ID_HELP_ABOUT, [this] { OnAbout(); }),
       OnCommandEntry(ID_EDIT_COPY, [this] { OnCopy(); }),
       OnCommandEntry(ID_EDIT_DETAILS, [this] { OnDetails(); }),
-      OnMessageEntry(bench::WM_BENCH_SCORE,
-                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchScore(m); })),
-      OnMessageEntry(bench::WM_BENCH_STATUS,
-                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchStatus(m); })),
-      OnMessageEntry(bench::WM_BENCH_DONE,
-                     WithBenchMessage([this](const bench::BenchMessage& m) { OnBenchDone(m); })),
+      OnMessageEntry(RUN_SCORE_MESSAGE, WithValue<bench::RunResult>(
+                                            [this](const bench::RunResult& r) { OnRunScore(r); })),
+      OnMessageEntry(RUN_STATUS_MESSAGE,
+                     WithValue<std::string>([this](const std::string& s) { OnRunStatus(s); })),
+      OnMessageEntry(RUN_DONE_MESSAGE, WithValue<bench::RunResult>(
+                                           [this](const bench::RunResult& r) { OnRunDone(r); })),
       OnCommandEntry(ID_ZOOM_100, [this] { OnZoom100(); }),
       OnCommandEntry(ID_ZOOM_125, [this] { OnZoom125(); }),
       OnCommandEntry(ID_ZOOM_150, [this] { OnZoom150(); }),
@@ -181,7 +180,7 @@ void CQuarrimDlg::UpdateWindowTitle(const std::string& status, const std::string
   // Outside a run the title names the I/O mode beside the test data mode.
   const std::string mode =
       status.empty()
-          ? bench::JoinModeTexts(testMode, bench::IsDirect(ioMode.load()) ? titleDirectMode : "")
+          ? bench::JoinModeTexts(testMode, bench::IsDirect(ioMode) ? titleDirectMode : "")
           : testMode;
   std::string title;
   if (!mode.empty()) {

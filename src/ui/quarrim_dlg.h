@@ -1,7 +1,8 @@
 #pragma once
 // CQuarrimDlg: the main window. Its page holds the test settings, the five
-// test buttons and the eight scores; its menu is menu 129. It shares the
-// benchmark context with the worker and refuses to close while a run exists.
+// test buttons and the eight scores; its menu is menu 129. A button makes a
+// bench::Run of the page's settings, which the window holds and observes;
+// it refuses to close while the run exists.
 //
 // The handlers of run control, the score display, the drive selector, the
 // test data commands, Help, Exit, Copy, About, zoom and languages are declared
@@ -9,16 +10,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/bench_window.h"
-#include "bench/benchmark_context.h"
+#include "bench/random_source.h"
+#include "bench/run.h"
+#include "bench/run_result.h"
+#include "bench/shared_text.h"
 #include "sysinfo/product.h"
 #include "ui/drive_select_html.h"
 #include "ui/html_main_dialog.h"
-#include "ui/quarrim_dlg_bench_window.h"
 #include "ui/quarrim_dlg_menu.h"
+#include "ui/quarrim_dlg_run_observer.h"
 #include "ui/score_format.h"
 
 namespace vqx::ui {
@@ -32,14 +36,27 @@ inline constexpr const char* PRODUCT_SHORT_NAME = sysinfo::PRODUCT_SHORT_NAME;
 inline constexpr int32_t MAIN_PAGE_WIDTH = 400;
 inline constexpr int32_t MAIN_PAGE_HEIGHT = 320;
 
-class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
+class CQuarrimDlg : public CDHtmlMainDialog {
  public:
   // Takes the paths of the registered application (CurrentApplicationPaths).
   CQuarrimDlg();
   ~CQuarrimDlg() override;
 
-  // --- Fields (the run's state, the scores and the test settings shared with
-  // the worker come from bench::BenchmarkContext) ---
+  // --- Fields: the page's test settings and what the window shows ---
+  std::string testDrive;       // value of "TestDrive": its first character is the drive letter
+  std::string testSizeText;    // value of "TestSize": the test size in MB, decimal digits
+  int32_t testNumberIndex = 0;  // "TestNumber"'s index: passes = index + 1
+  bench::TestDataMode testDataMode = 0;
+  bench::IoMode ioMode = bench::IO_MODE_CACHED;  // the setting "IoMode"
+  // MB/s, indexed as SCORE_NAMES: each the value of the last run that measured it.
+  std::array<double, bench::SCORE_COUNT> score{};
+  std::array<bench::DriveShare, bench::SCORE_COUNT> driveShare{};
+  std::string driveCapacityText;  // of the last run; empty before any run
+  bench::RunDetails lastRunDetails;
+  bench::RunSettings lastRunSettings;  // what that run was asked to do
+  // The run's texts in the current language.
+  bench::RunTexts runTexts;      // each run gets a copy
+  std::string msgStopBenchmark;  // refuses what must wait for the run's end
   std::string testNumberText;  // value of "TestNumber"
   int32_t testDriveIndex = 0;
   int32_t testSizeIndex = 0;
@@ -60,8 +77,14 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   // The drives the page lists, in its order.
   std::vector<DriveChoice> driveChoices;
 
-  // The worker's view of this window.
-  bench::BenchWindow& BenchWindowOf() { return benchWindow_; }
+  // The run's view of this window.
+  bench::RunObserver& RunObserverOf() { return runObserver_; }
+  // A run exists: it has started and not yet ended.
+  bool RunExists() const { return run_ != nullptr && !run_->Ended(); }
+  // The run started last (it may have ended), or null.
+  bench::Run* CurrentRun() { return run_.get(); }
+  // The spec of a run of the test BENCH_TESTS[test] with the page's settings.
+  bench::RunSpec SpecOfPage(std::size_t test);
 
   // --- Window title (run control) ---
   // Mode text not empty: "VeskQuarrimX 3.0 <mode>"; else status not empty:
@@ -81,10 +104,14 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
                  const std::string& html);
   void LockMenuBar();
   void UnlockMenuBar();
-  // Handlers of WM_BENCH_SCORE, WM_BENCH_STATUS, WM_BENCH_DONE; each returns 0.
-  int64_t OnBenchScore(const bench::BenchMessage& message);
-  int64_t OnBenchStatus(const bench::BenchMessage& message);
-  int64_t OnBenchDone(const bench::BenchMessage& message);
+  // Handlers of the run's messages (RUN_SCORE_MESSAGE, RUN_STATUS_MESSAGE,
+  // RUN_DONE_MESSAGE) on the window's thread.
+  void OnRunScore(const bench::RunResult& result);
+  void OnRunStatus(const std::string& status);
+  void OnRunDone(const bench::RunResult& result);
+  // Starts a run of BENCH_TESTS[test] with the page's settings; the test's
+  // scores are set to 0 first.
+  void StartRun(std::size_t test);
 
   // --- Score display ---
   void RefreshScores();
@@ -167,7 +194,12 @@ class CQuarrimDlg : public CDHtmlMainDialog, public bench::BenchmarkContext {
   void RegisterSessionWindow(bool open);
   void EndWhenWorkerGone();
 
-  MainBenchWindow benchWindow_;
+  // Takes the values of the results of `result`'s test.
+  void TakeResults(const bench::RunResult& result);
+
+  bench::RandomSource random_;  // one sequence for all runs of the window
+  MainRunObserver runObserver_;
+  std::unique_ptr<bench::Run> run_;  // replaced only once ended
 };
 
 namespace testing {

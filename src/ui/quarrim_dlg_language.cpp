@@ -56,7 +56,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   // The text changes cleared the marks: set them anew.
   UpdateZoomMenuCheck();
   UpdateIoModeMenuCheck();
-  switch (testDataMode.load()) {
+  switch (testDataMode) {
     case 2:
       OnTestModeAllFF();
       break;
@@ -69,17 +69,15 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   }
   if (Menu* bar = GetMenu()) SetMenu(bar);
 
-  msgStopBenchmark.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_STOP_BENCHMARK));
-  msgDiskCapacityError.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CAPACITY_ERROR));
-  msgDiskCreateFileError.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_CREATE_FILE_ERROR));
-  msgDiskWriteError.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_WRITE_ERROR));
-  msgDiskReadError.Set(
-      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_DISK_READ_ERROR));
-  bench::ApplyEngineTexts(*this, [this](i18n::Text text) { return GetLangText(text); });
+  auto message = [this](const char* key) {
+    return i18n::RunMessageText(currentLangPath, defaultLangPath, key);
+  };
+  msgStopBenchmark = message(i18n::KEY_STOP_BENCHMARK);
+  runTexts.diskCapacityError = message(i18n::KEY_DISK_CAPACITY_ERROR);
+  runTexts.diskCreateFileError = message(i18n::KEY_DISK_CREATE_FILE_ERROR);
+  runTexts.diskWriteError = message(i18n::KEY_DISK_WRITE_ERROR);
+  runTexts.diskReadError = message(i18n::KEY_DISK_READ_ERROR);
+  bench::ApplyRunTexts(runTexts, [this](i18n::Text text) { return GetLangText(text); });
 
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
@@ -105,7 +103,7 @@ void CQuarrimDlg::ApplyPageTexts() {
                 GetLangText(i18n::Text::kMostlyFromMemory)};
   RefreshScoreTooltips();
   // The greyed-out drives' tooltip is the language's refusal.
-  if (bench::IsDirect(ioMode.load())) MarkDriveSelect();
+  if (bench::IsDirect(ioMode)) MarkDriveSelect();
 }
 
 void CQuarrimDlg::OnLanguageCommand(uint32_t command) {

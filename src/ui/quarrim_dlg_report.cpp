@@ -9,7 +9,12 @@ void CQuarrimDlg::OnCopy() {
   // The test size, the passes and the comment as the page shows them now;
   // the scores and the drive's usage of the last run.
   UpdateData(true);
-  sysinfo::ReportInputs inputs = sysinfo::ReportInputsOf(*this);
+  sysinfo::ReportInputs inputs = sysinfo::ReportInputsNow();
+  inputs.scores = score;
+  inputs.testSizeText = testSizeText;
+  inputs.driveCapacityText = driveCapacityText;
+  inputs.testDataMode = testDataMode;
+  inputs.ioMode = ioMode;
   inputs.testNumberText = testNumberText;
   inputs.comment = comment;
   // Linux text ends its lines with "\n"; a clipboard that cannot be reached

@@ -27,11 +27,11 @@ uint32_t AutomaticZoomStep(uint32_t current) {
 }
 
 // A zoom takes effect in a new instance: the choice is stored, and the window
-// ends with the restart code. Refused while a run exists, so the context the
-// worker uses stays alive.
+// ends with the restart code. Refused while a run exists, so the window the
+// run reports to stays alive.
 void ZoomCommand(CQuarrimDlg& dlg, uint32_t command, int32_t zoom) {
-  if (dlg.worker.load() != nullptr) {
-    dlg.MessageBoxOk(dlg.msgStopBenchmark.Get(), CurrentApplicationPaths().appTitle);
+  if (dlg.RunExists()) {
+    dlg.MessageBoxOk(dlg.msgStopBenchmark, CurrentApplicationPaths().appTitle);
     return;
   }
   if (dlg.SetZoomType(command, zoom) == 0) return;

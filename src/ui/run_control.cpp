@@ -1,5 +1,5 @@
-// Run control: the five test buttons start a worker or stop the run, and the
-// worker's notifications drive the title, the scores and the idle look.
+// Run control: the five test buttons start a run of the page's settings or
+// stop it, and the run's messages drive the title, the scores and the idle look.
 
 #include <cstddef>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "bench/bench_tests.h"
 #include "bench/engine.h"
+#include "bench/run.h"
 #include "ui/details_dlg.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
@@ -53,57 +54,62 @@ static_assert(LooksFollowTheTable(), "one idle look for each test, in the order 
 
 constexpr const char* SELECTS[] = {"TestDrive", "TestNumber", "TestSize"};
 constexpr int MENU_BAR_ENTRIES = 5;  // File, Edit, Theme, Help, Language
-constexpr int ALL_SCORES = -1;       // bench::BenchTest::firstSlot of All
-
-// Stands in `worker` while the thread is being started, so that a worker that
-// ends before its start has returned clears the field for good.
-char startingMarker;
-platform::WorkerThread* const STARTING = reinterpret_cast<platform::WorkerThread*>(&startingMarker);
-
-void InstallRunServices() {
-  bench::EngineServices services = bench::GetEngineServices();
-  services.drives = &ListedDrives();
-  services.passLengthMs = PassLengthFromText(std::getenv("VQX_PASS_MS"));
-  const std::string& caption = CurrentApplicationPaths().appTitle;
-  if (!caption.empty()) services.appName = caption;
-  bench::SetEngineServices(services);
-}
 
 // A button handler: a stop request while a run exists, else a new run of the
-// test (BENCH_TESTS[index]) with its two scores (or all eight) set to 0.
+// test (BENCH_TESTS[index]).
 int StartOrStop(CQuarrimDlg& dlg, std::size_t index) {
-  if (dlg.worker.load() != nullptr) {
+  if (dlg.RunExists()) {
     dlg.StopRun();
     return 1;
   }
-  const bench::BenchTest& test = bench::BENCH_TESTS[index];
-  dlg.UpdateData(true);
-  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    if (test.firstSlot == ALL_SCORES || i == test.firstSlot || i == test.firstSlot + 1) {
-      dlg.score[i].store(0.0);
-      dlg.driveShare.Set(i, {});  // a share belongs to the score it was measured with
-    }
-  }
-  dlg.RefreshScores();
-  dlg.running.store(1);
-  InstallRunServices();
-
-  dlg.worker.store(STARTING);
-  platform::WorkerThread* thread =
-      StartWorker(test.entry, static_cast<bench::BenchmarkContext*>(&dlg));
-  platform::WorkerThread* expected = STARTING;
-  dlg.worker.compare_exchange_strong(expected, thread);
-  if (thread == nullptr) {
-    // Nothing will report back: the window stays idle and its menus usable.
-    dlg.running.store(0);
-    return 1;
-  }
-  dlg.SetButtonStates(false);
-  dlg.LockMenuBar();
+  dlg.StartRun(index);
   return 1;
 }
 
 }  // namespace
+
+bench::RunSpec CQuarrimDlg::SpecOfPage(std::size_t test) {
+  bench::RunSpec spec;
+  spec.location.letter = testDrive.empty() ? '?' : testDrive[0];
+  // The folder the drive list showed, even when file systems were mounted or
+  // unmounted since the list was built.
+  if (!testDrive.empty()) {
+    if (auto location = ListedDrives().Locate(spec.location.letter)) {
+      spec.location.folder = location->folder;
+      spec.location.listed = location->listed;
+    }
+  }
+  // An invalid size stays 0, which the run refuses with its own text.
+  spec.sizeBytes = bench::ParseTestSizeBytes(testSizeText).value_or(0);
+  spec.passes = testNumberIndex + 1;
+  spec.passLengthMs = PassLengthFromText(std::getenv("VQX_PASS_MS"));
+  spec.dataMode = testDataMode;
+  spec.ioMode = ioMode;
+  spec.test = test;
+  return spec;
+}
+
+void CQuarrimDlg::StartRun(std::size_t test) {
+  UpdateData(true);
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    if (bench::TestCovers(test, i)) {
+      score[i] = 0.0;
+      driveShare[i] = {};  // a share belongs to the score it was measured with
+    }
+  }
+  RefreshScores();
+
+  bench::RunServices services = RunServicesOfWindow();
+  services.random = &random_;
+  run_ = std::make_unique<bench::Run>(SpecOfPage(test), runTexts, services, runObserver_);
+  // Nothing will report back when no thread starts: the window stays idle
+  // and its menus usable.
+  if (!run_->Start([](std::function<void()> work) { return StartWorker(std::move(work)); })) {
+    return;
+  }
+  SetButtonStates(false);
+  LockMenuBar();
+}
 
 int CQuarrimDlg::OnAllClick(const std::string&) {
   return StartOrStop(*this, TestOfButton("All"));
@@ -122,8 +128,7 @@ int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) {
 }
 
 void CQuarrimDlg::StopRun() {
-  int32_t going = 1;
-  if (running.compare_exchange_strong(going, 0)) SetElementHtmlPadded("Message", "Stopping...");
+  if (run_ != nullptr && run_->RequestStop()) SetElementHtmlPadded("Message", "Stopping...");
   UnlockMenuBar();
 }
 
@@ -162,21 +167,36 @@ void CQuarrimDlg::UnlockMenuBar() {
   EnableMenuBar(*this, true);
 }
 
-int64_t CQuarrimDlg::OnBenchScore(const bench::BenchMessage&) {
+void CQuarrimDlg::TakeResults(const bench::RunResult& result) {
+  for (int i = 0; i < bench::SCORE_COUNT; ++i) {
+    if (!bench::TestCovers(result.spec.test, i)) continue;
+    score[i] = result.results[static_cast<std::size_t>(i)].mbps;
+    driveShare[i] = result.results[static_cast<std::size_t>(i)].share;
+  }
+  driveCapacityText = result.capacity;
+}
+
+void CQuarrimDlg::OnRunScore(const bench::RunResult& result) {
+  TakeResults(result);
   RefreshScores();
-  return 0;
 }
 
-int64_t CQuarrimDlg::OnBenchStatus(const bench::BenchMessage& message) {
-  UpdateWindowTitle(message.status.value_or(""), message.mode.value_or(""));
-  return 0;
+void CQuarrimDlg::OnRunStatus(const std::string& status) {
+  UpdateWindowTitle(status, "");
 }
 
-int64_t CQuarrimDlg::OnBenchDone(const bench::BenchMessage&) {
+void CQuarrimDlg::OnRunDone(const bench::RunResult& result) {
+  TakeResults(result);
+  lastRunDetails = bench::DetailsOf(result);
+  lastRunSettings = bench::SettingsOf(result);
+  UpdateWindowTitle("", bench::TestDataModeText(result.spec.dataMode));
   SetButtonStates(true);
   UnlockMenuBar();
-  if (CDetailsDlg* details = CDetailsDlg::OpenWindow()) details->ShowLastRun();
-  return 0;
+  if (CDetailsDlg* details = CDetailsDlg::OpenWindow()) {
+    details->lastRun = lastRunDetails;
+    details->lastSettings = lastRunSettings;
+    details->ShowLastRun();
+  }
 }
 
 }  // namespace vqx::ui

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bench/engine.h"
+#include "bench/run_spec.h"
 #include "bench/pass_length.h"
 #include "platform/shell_open.h"
 
@@ -26,7 +26,19 @@ DocumentOpener& Opener() {
   return opener;
 }
 
+bench::RunServices& Services() {
+  static bench::RunServices services;
+  return services;
+}
+
 }  // namespace
+
+void SetRunServices(const bench::RunServices& services) {
+  Services() = services;
+}
+const bench::RunServices& RunServicesOfWindow() {
+  return Services();
+}
 
 void SetWorkerStarter(WorkerStarter starter) {
   Starter() = std::move(starter);
@@ -39,9 +51,9 @@ void SetDocumentOpener(DocumentOpener opener) {
   Opener() = std::move(opener);
 }
 
-platform::WorkerThread* StartWorker(platform::WorkerEntry entry, void* parameter) {
-  if (Starter()) return Starter()(entry, parameter);
-  return platform::BeginWorkerThread(entry, parameter);
+platform::WorkerThread* StartWorker(std::function<void()> work) {
+  if (Starter()) return Starter()(std::move(work));
+  return platform::BeginWorkerThread(std::move(work));
 }
 
 std::vector<platform::Drive> ReadDriveTable() {

@@ -11,16 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/run.h"
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
 #include "platform/worker_thread.h"
 
 namespace vqx::ui {
 
-using WorkerStarter = std::function<platform::WorkerThread*(platform::WorkerEntry, void*)>;
+using WorkerStarter = std::function<platform::WorkerThread*(std::function<void()> work)>;
 using DriveTableSource = std::function<std::vector<platform::Drive>()>;
 using DiskSpaceSource = std::function<std::optional<platform::DiskSpace>(const std::string& path)>;
 using DocumentOpener = std::function<bool(const std::string& path)>;
+
+// The services of the window's runs (the system's by default; a test's
+// doubles once set, until set back to {}).
+void SetRunServices(const bench::RunServices& services);
+const bench::RunServices& RunServicesOfWindow();
 
 // Empty functions restore the system's: platform::BeginWorkerThread,
 // platform::ListDrives, FileService::QueryDiskSpace, platform::OpenWithDefaultProgram.
@@ -28,7 +34,7 @@ void SetWorkerStarter(WorkerStarter starter);
 void SetDriveSources(DriveTableSource drives, DiskSpaceSource space);
 void SetDocumentOpener(DocumentOpener opener);
 
-platform::WorkerThread* StartWorker(platform::WorkerEntry entry, void* parameter);
+platform::WorkerThread* StartWorker(std::function<void()> work);
 std::vector<platform::Drive> ReadDriveTable();
 std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path);
 // `finished`, when given, runs once on some thread with whether the desktop's
@@ -51,7 +57,7 @@ class ListedDriveLocator final : public platform::DriveLocator {
 ListedDriveLocator& ListedDrives();
 
 // The pass length for runs of the window: VQX_PASS_MS in milliseconds (1 to
-// 3600000), else the engine's default of 6000.
+// 3600000), else the default of 6000.
 uint32_t PassLengthFromText(const char* text);
 
 }  // namespace vqx::ui

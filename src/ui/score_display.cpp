@@ -1,7 +1,7 @@
 // The score display: the eight results with their meters, classes and the
 // IOPS tooltips of the 4 KB results.
 
-#include "bench/benchmark_context.h"
+#include "bench/run_result.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/score_format.h"
 
@@ -15,10 +15,10 @@ constexpr int FIRST_4KB_SCORE = 4;  // RandomRead4KB to RandomWrite4KB32QD
 void CQuarrimDlg::RefreshScores() {
   UpdateData(true);
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    const double value = score[i].load();
+    const double value = score[i];
     ShowScore(bench::SCORE_NAMES[i], value);
     // A cached result that the drive hardly served would pass for the drive's speed.
-    if (value > 0 && bench::MostlyFromMemory(driveShare.Get(i)) &&
+    if (value > 0 && bench::MostlyFromMemory(driveShare[i]) &&
         HasElement(bench::SCORE_NAMES[i])) {
       SetElementHtml(bench::SCORE_NAMES[i], MemoryMarkedScoreHtml(value));
       SetElementProperty(bench::SCORE_NAMES[i], PROPERTY_CLASS_NAME, MEMORY_MARKED_CLASS);
@@ -29,8 +29,8 @@ void CQuarrimDlg::RefreshScores() {
 
 void CQuarrimDlg::RefreshScoreTooltips() {
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
-    const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i].load()) : std::string();
-    const std::string tooltip = ScoreTooltip(iops, driveShare.Get(i), shareTexts);
+    const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i]) : std::string();
+    const std::string tooltip = ScoreTooltip(iops, driveShare[i], shareTexts);
     // The large-block results carry a tooltip only while a share is known.
     if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
       SetElementProperty(bench::SCORE_NAMES[i], PROPERTY_TITLE, tooltip);

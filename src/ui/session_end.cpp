@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "bench/engine.h"
 #include "platform/process.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
@@ -37,9 +36,9 @@ void CQuarrimDlg::RegisterSessionWindow(bool open) {
 }
 
 void CQuarrimDlg::OnEndSession() {
-  if (worker.load() == nullptr) endRequests = 0;
+  if (!RunExists()) endRequests = 0;
   if (++endRequests == 1) {
-    if (worker.load() != nullptr && running.load() != 0) StopRun();
+    if (RunExists() && run_->Going()) StopRun();
     EndWhenWorkerGone();
     return;
   }
@@ -48,10 +47,10 @@ void CQuarrimDlg::OnEndSession() {
   // or a flush that never returns) is left, and the program ends saying which
   // file stays; one more request ends it while that box is open.
   if (endRequests > 2) platform::EndProcessNow(LEFT_BEHIND_EXIT_CODE);
-  bench::CutRunShort(*this);
+  if (run_ != nullptr) run_->CutShort();
   StartTimer(SESSION_LEAVE_TIMER_ID, SESSION_LEAVE_GRACE_MS, [this] {
-    if (worker.load() == nullptr) return;
-    const std::string text = bench::LeftBehindText(*this);
+    if (!RunExists()) return;
+    const std::string text = run_->LeftBehindText();
     if (!text.empty()) {
       std::fprintf(stderr, "vqx: %s\n", text.c_str());
       MessageBoxOk(text, CurrentApplicationPaths().appTitle);
@@ -60,10 +59,10 @@ void CQuarrimDlg::OnEndSession() {
   });
 }
 
-// The worker clears `worker` as its very last step, after it has removed its
-// file and posted WM_BENCH_DONE: the window may only go away once it has.
+// The run ends as its very last step, after it has removed its file and
+// posted its end: the window may only go away once it has.
 void CQuarrimDlg::EndWhenWorkerGone() {
-  if (worker.load() == nullptr) {
+  if (!RunExists()) {
     EndDialog(RESULT_CANCEL);
     return;
   }

@@ -19,7 +19,7 @@ void ChooseTestMode(CQuarrimDlg& dlg, bench::TestDataMode mode, uint32_t command
     dlg.SetMenu(menu);
     dlg.DrawMenuBar();
   }
-  dlg.testDataMode.store(mode);
+  dlg.testDataMode = mode;
   // A settings file that cannot be written keeps the mode for this session.
   platform::WriteIniString(dlg.settingsPath, sysinfo::SETTINGS_SECTION, sysinfo::KEY_TEST_DATA,
                            std::to_string(mode));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runctl/main_window_fixture.h"
 #include "support/fake_html_window.h"
 #include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg_app.h"
@@ -71,10 +72,9 @@ TEST_F(QuarrimDlgTest, WithoutSettingsOpensOnTheStartIndexesAndThePlainTitle) {
   EXPECT_EQ(dlg.testDriveIndex, 0);
   EXPECT_EQ(dlg.testNumberIndex, 2);
   EXPECT_EQ(dlg.testSizeIndex, 5);
-  EXPECT_EQ(dlg.testDataMode.load(), 0);
+  EXPECT_EQ(dlg.testDataMode, 0);
   EXPECT_EQ(dlg.zoomType, 0);
-  EXPECT_EQ(dlg.worker.load(), nullptr);
-  EXPECT_EQ(dlg.running.load(), 0);
+  EXPECT_FALSE(dlg.RunExists());
   EXPECT_EQ(dlg.pageWidth, 400);
   EXPECT_EQ(dlg.pageHeight, 320);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0");
@@ -82,7 +82,6 @@ TEST_F(QuarrimDlgTest, WithoutSettingsOpensOnTheStartIndexesAndThePlainTitle) {
   ASSERT_EQ(w.navigations.size(), 1u);
   EXPECT_EQ(w.navigations[0], "file://" + paths.mainPagePath);
   EXPECT_FALSE(w.visible);
-  EXPECT_EQ(dlg.window, &dlg.BenchWindowOf());
 }
 
 TEST_F(QuarrimDlgTest, StoredTestDataModeGivesTheFirstTitle) {
@@ -100,7 +99,7 @@ TEST_F(QuarrimDlgTest, StoredTestDataModeGivesTheFirstTitle) {
     WriteSettings(std::string("[Setting]\nTestData=") + c.stored + "\n");
     CQuarrimDlg dlg;
     FakeHtmlWindow& w = Open(dlg);
-    EXPECT_EQ(dlg.testDataMode.load(), c.mode) << c.stored;
+    EXPECT_EQ(dlg.testDataMode, c.mode) << c.stored;
     EXPECT_EQ(w.title, c.title);
     EXPECT_EQ(dlg.testDriveIndex, 0);
     EXPECT_EQ(dlg.testNumberIndex, 2);
@@ -169,7 +168,7 @@ TEST_F(QuarrimDlgTest, PageReadyShowsTheSizedWindowAndReadsThePage) {
   EXPECT_EQ(dlg.testNumberIndex, 2);
   EXPECT_EQ(dlg.testSizeText, "1000");
   EXPECT_EQ(dlg.comment, "nvme scratch");
-  for (const auto& slot : dlg.score) EXPECT_EQ(slot.load(), 0.0);
+  for (const double slot : dlg.score) EXPECT_EQ(slot, 0.0);
 }
 
 TEST_F(QuarrimDlgTest, OnlyTheFirstPageDocumentRunsThePageReadySteps) {
@@ -208,13 +207,14 @@ TEST_F(QuarrimDlgTest, FieldsGoIntoThePageValueFirstThenIndex) {
   EXPECT_EQ(w.Element("TestNumber")->value, "5");
 }
 
-TEST_F(QuarrimDlgTest, ClosingIsRefusedWhileARunExists) {
+using ClosingTest = MainWindowTest;
+
+TEST_F(ClosingTest, ClosingIsRefusedWhileARunExists) {
   CQuarrimDlg dlg;
-  FakeHtmlWindow& w = Open(dlg);
-  w.CompleteDocument();
-  dlg.msgStopBenchmark.Set("Stop the benchmark first.");
-  auto* const fakeWorker = reinterpret_cast<platform::WorkerThread*>(&dlg);
-  dlg.worker.store(fakeWorker);
+  FakeHtmlWindow& w = OpenLoaded(dlg);
+  dlg.msgStopBenchmark = "Stop the benchmark first.";
+  w.Click("Sequential");
+  ASSERT_TRUE(dlg.RunExists());
 
   w.PressCloseBox();
   w.PressKey({platform::keys::kEscape});
@@ -224,9 +224,9 @@ TEST_F(QuarrimDlgTest, ClosingIsRefusedWhileARunExists) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Stop the benchmark first.");
   EXPECT_EQ(boxes[0].caption, "vqx");
-  EXPECT_EQ(dlg.worker.load(), fakeWorker);  // the run goes on
+  EXPECT_TRUE(dlg.CurrentRun()->Going()) << "the run goes on";
 
-  dlg.worker.store(nullptr);
+  FinishRun(dlg, w);
   w.PressCloseBox();
   ASSERT_TRUE(w.endCode.has_value());
   EXPECT_EQ(*w.endCode, RESULT_CANCEL);
@@ -261,10 +261,10 @@ TEST_F(QuarrimDlgTest, PageReadyTakesTheRunMessagesFromTheLanguageFile) {
   CQuarrimDlg dlg;
   FakeHtmlWindow& w = Open(dlg);
   w.CompleteDocument();
-  EXPECT_EQ(dlg.msgDiskCapacityError.Get(), "Not enough free space.");
-  EXPECT_EQ(dlg.msgDiskReadError.Get(), "Read failed.");
+  EXPECT_EQ(dlg.runTexts.diskCapacityError, "Not enough free space.");
+  EXPECT_EQ(dlg.runTexts.diskReadError, "Read failed.");
   // In neither file: the program's own English text, never an empty box.
-  EXPECT_EQ(dlg.msgDiskWriteError.Get(), "Writing the test file failed.");
+  EXPECT_EQ(dlg.runTexts.diskWriteError, "Writing the test file failed.");
   EXPECT_EQ(dlg.titleTestSize, "Test size");
 }
 

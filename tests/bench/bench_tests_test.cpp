@@ -9,18 +9,17 @@ namespace {
 using BenchTestsTable = EngineTest;
 
 TEST_F(BenchTestsTable, EachEntryWritesTheSlotsItsRowNames) {
-  for (const BenchTest& test : BENCH_TESTS) {
+  for (std::size_t index = 0; index < BENCH_TESTS.size(); ++index) {
+    const BenchTest& test = BENCH_TESTS[index];
     SCOPED_TRACE(test.name);
-    for (auto& score : context.score) score.store(-1.0);
     files.transfers.clear();
     files.opens.clear();
-    context.running.store(1);
     passesStarted = 0;
     FireAfterTransfers({200});
-    EXPECT_EQ(test.entry(&context), 0u);
+    RunTest(index);
     for (int i = 0; i < SCORE_COUNT; ++i) {
       const bool written = test.firstSlot < 0 || i == test.firstSlot || i == test.firstSlot + 1;
-      EXPECT_EQ(context.score[i].load() > 0.0, written) << SCORE_NAMES[i];
+      EXPECT_EQ(Score(i) > 0.0, written) << SCORE_NAMES[i];
     }
     if (test.firstSlot >= 0) {
       // Every transfer of the passes has the row's block size.

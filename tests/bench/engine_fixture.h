@@ -1,83 +1,102 @@
 #pragma once
-// Drives the engine on the test thread against the fakes: the pass timer
-// fires when the test says so, and firing it moves the clock by one pass length.
+// Runs the engine on the test thread against the fakes. A pass lasts until
+// the fake clock has moved by the pass length: by default the first transfer
+// of each pass moves it, so every pass does one unit of work (a sweep, a
+// batch, one round of queued requests); FireAfterTransfers chooses when.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
-#include "bench/engine_state.h"
+#include "bench/run.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_service.h"
-#include "support/recording_bench_window.h"
+#include "support/recording_run_observer.h"
 
 namespace vqx::bench {
 
 inline constexpr uint64_t MiB = 1ull << 20;
 
+// Indexes of BENCH_TESTS.
+inline constexpr std::size_t TEST_ALL = 0;
+inline constexpr std::size_t TEST_SEQ = 1;
+inline constexpr std::size_t TEST_512K = 2;
+inline constexpr std::size_t TEST_4K = 3;
+inline constexpr std::size_t TEST_4KQD32 = 4;
+
 class EngineTest : public ::testing::Test {
  protected:
   static constexpr const char* LOCATION = "/mnt/c";
+  static constexpr uint32_t PASS_MS = 6000;
 
   void SetUp() override {
-    ResetRandomForTesting();
     files.folders.insert(LOCATION);
-    drives.locations['C'] = LOCATION;
-    EngineServices services;
+    spec.location = {LOCATION, std::nullopt, 'C'};
+    spec.sizeBytes = 100 * MiB;
+    spec.passes = 1;
+    spec.passLengthMs = PASS_MS;
+    texts.diskCapacityError = "capacity error";
+    texts.diskWriteError = "write error";
+    texts.diskReadError = "read error";
+    texts.diskCreateFileError = "create error";
+    texts.directIoError = "no direct";
     services.files = &files;
     services.clock = &clock;
-    services.drives = &drives;
-    services.passLengthMs = 6000;
-    services.appName = "vqx";
-    SetEngineServices(services);
-
-    context.window = &window;
-    context.testDrive = "C: 41.5% (80.2/193.2 GB)";
-    context.testSizeText = "100";
-    context.testNumberIndex = 0;
-    context.msgDiskCapacityError.Set("capacity error");
-    context.msgDiskWriteError.Set("write error");
-    context.msgDiskReadError.Set("read error");
-    context.msgDiskCreateFileError.Set("create error");
-    context.msgStopBenchmark.Set("stop first");
-    context.running.store(1);
-    for (auto& score : context.score) score.store(-1.0);  // "untouched"
-
+    services.random = &random;
     window.journal = &files.journal;
-    window.fireOnSet = true;  // by default every pass does one unit of work
-    window.onFire = [this] { clock.Advance(6000); };
-  }
-
-  void TearDown() override { SetEngineServices(EngineServices{}); }
-
-  // The timer of pass p fires after schedule[p] transfers of that pass (the
-  // last entry stands for all later passes).
-  void FireAfterTransfers(std::vector<int> schedule) {
-    window.fireOnSet = false;
-    window.onSetTimer = [this](uint32_t) {
+    window.passClock = [this](const std::string& status) {
+      if (status == "Preparing...") return;  // the test file is written next: no pass
       transfersInPass = 0;
       ++passesStarted;
     };
+    FireAfterTransfers({1});
+  }
+
+  // The pass length of pass p runs out after schedule[p] transfers of that
+  // pass (the last entry stands for all later passes).
+  void FireAfterTransfers(std::vector<int> schedule) {
     files.onTransfer = [this, schedule] {
+      if (run_ == nullptr || passesStarted == 0) return;
       const std::size_t pass = static_cast<std::size_t>(passesStarted - 1);
       const int limit = schedule[std::min(pass, schedule.size() - 1)];
-      if (passesStarted > 0 && ++transfersInPass == limit) window.FireTimer();
+      if (++transfersInPass == limit) clock.Advance(PASS_MS);
       if (onPassTransfer) onPassTransfer(passesStarted - 1, transfersInPass);
     };
   }
 
-  // Runs a whole test the way a worker entry point does.
-  // As a worker does: the run's I/O mode first, so that a test never sees the
-  // mode an earlier test left.
-  void RunPrepared(const std::function<void()>& test) {
-    detail::SetRunIoMode(context.ioMode.load());
-    PrepareTestFile(context);
-    if (context.running.load() == 1) test();
-    CleanUpTestFile(context);
+  // Runs the test BENCH_TESTS[test] of `spec` the way a front end's worker does.
+  RunResult RunTest(std::size_t test) {
+    spec.test = test;
+    transfersInPass = 0;
+    passesStarted = 0;
+    run_ = std::make_unique<bench::Run>(spec, texts, services, window);
+    run_->Execute();
+    result = window.last;
+    return result;
   }
+
+  // A run of `spec` prepared, its tests not run; CleanUp ends it.
+  void Prepare() {
+    transfersInPass = 0;
+    passesStarted = 0;
+    run_ = std::make_unique<bench::Run>(spec, texts, services, window);
+    run_->Prepare();
+  }
+  void CleanUp() { run_->CleanUp(); }
+  bool Going() const { return run_ != nullptr && run_->Going(); }
+
+  // A stop request, as the window's thread makes it, for the run going on.
+  void StopRun() {
+    if (run_ != nullptr) run_->RequestStop();
+  }
+  bench::Run& CurrentRun() { return *run_; }
+
+  double Score(int slot) const { return result.results[static_cast<std::size_t>(slot)].mbps; }
 
   void ExpectNothingLeft() {
     EXPECT_TRUE(files.EntriesBelow(LOCATION).empty());
@@ -86,16 +105,17 @@ class EngineTest : public ::testing::Test {
   }
 
   void ExpectRunEnded() {
-    ASSERT_FALSE(window.messages.empty());
-    EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
-    EXPECT_EQ(window.Count(WM_BENCH_DONE), 1);
-    EXPECT_EQ(context.running.load(), 0);
-    EXPECT_EQ(context.worker.load(), nullptr);
+    ASSERT_FALSE(window.events.empty());
+    EXPECT_EQ(window.events.back(), "done");
+    EXPECT_EQ(window.dones, 1);
+    ASSERT_NE(run_, nullptr);
+    EXPECT_FALSE(run_->Going());
+    EXPECT_TRUE(run_->Ended());
   }
 
-  // Statuses posted from the first one that starts with `prefix` on.
+  // Statuses from the first one that starts with `prefix` on.
   std::vector<std::string> StatusesFrom(const std::string& prefix) const {
-    std::vector<std::string> all = window.StatusTexts();
+    const std::vector<std::string>& all = window.statuses;
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].rfind(prefix, 0) == 0) return {all.begin() + static_cast<long>(i), all.end()};
     }
@@ -113,14 +133,20 @@ class EngineTest : public ::testing::Test {
 
   testing::FakeFileService files;
   testing::FakeClock clock;
-  testing::FakeDriveLocator drives;
-  testing::RecordingBenchWindow window;
-  BenchmarkContext context;
+  testing::RecordingRunObserver window;
+  RandomSource random;
+  RunSpec spec;
+  RunTexts texts;
+  RunServices services;
+  RunResult result;
   int transfersInPass = 0;
   int passesStarted = 0;
   // Called after every transfer of a pass with the pass's number (0 = first
   // pass started) and the transfers so far in it.
   std::function<void(int pass, int transfers)> onPassTransfer;
+
+ private:
+  std::unique_ptr<bench::Run> run_;
 };
 
 }  // namespace vqx::bench

@@ -38,12 +38,9 @@ class IoModeTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    EngineServices services = GetEngineServices();
     services.counters = &counters;
-    SetEngineServices(services);
     CountTransfers();
-    context.testSizeText = "4";
-    context.msgDirectIoError.Set("no direct");
+    spec.sizeBytes = 4 * MiB;
   }
 
   // Keeps whatever else the fake's transfers drive (the pass timer).
@@ -66,9 +63,8 @@ TEST_F(IoModeTest, TheRunsModeReachesEveryOpenButTheWritabilityProbe) {
   for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
     files.opens.clear();
     files.directIoChecks.clear();
-    context.running.store(1);
-    context.ioMode.store(mode);
-    BenchWorkerAll(&context);
+    spec.ioMode = mode;
+    RunTest(TEST_ALL);
     const platform::IoMode expected = PlatformIoMode(mode);
     ASSERT_GE(files.opens.size(), 2u + 16u);  // probe, preparation, 8 directions x 2 passes
     // Eight bytes from a static array can never go past the cache.
@@ -84,18 +80,18 @@ TEST_F(IoModeTest, TheRunsModeReachesEveryOpenButTheWritabilityProbe) {
 }
 
 TEST_F(IoModeTest, AModeChosenDuringARunTakesEffectWithTheNextRun) {
-  context.ioMode.store(IO_MODE_DIRECT);
-  window.onSetTimer = [this](uint32_t) { context.ioMode.store(IO_MODE_CACHED); };
-  BenchWorkerSequential(&context);
+  spec.ioMode = IO_MODE_DIRECT;
+  // The spec is the run's own copy: the window's later choice is another spec's.
+  window.onStatus = [this](const std::string&) { spec.ioMode = IO_MODE_CACHED; };
+  RunTest(TEST_SEQ);
   for (const auto& open : PassFiles()) EXPECT_EQ(open.io, platform::IoMode::Direct);
 }
 
 TEST_F(IoModeTest, TheDirectPreparationIsFlushedSoThatReadsFindItOnTheDrive) {
   for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
     files.opens.clear();
-    context.running.store(1);
-    context.ioMode.store(mode);
-    BenchWorkerSequential(&context);
+    spec.ioMode = mode;
+    RunTest(TEST_SEQ);
     ASSERT_GE(files.opens.size(), 2u);
     EXPECT_EQ(files.opens[1].mode, platform::OpenMode::CreateNew);
     EXPECT_EQ(files.opens[1].flushed, IsDirect(mode)) << mode;
@@ -117,57 +113,50 @@ TEST_F(IoModeTest, ADriveThatRefusesDirectIoGetsTheTextAndKeepsNothing) {
     files.opens.clear();
     files.directIoChecks.clear();
     window.boxTexts.clear();
-    window.messages.clear();
+    window.Clear();
+    window.journal = &files.journal;
     files.directIo = platform::Status::FromErrno(EINVAL);
     files.directIoFacts = c.facts;
-    context.running.store(1);
-    context.ioMode.store(IO_MODE_DIRECT);
-    BenchWorkerAll(&context);
+    spec.ioMode = IO_MODE_DIRECT;
+    RunTest(TEST_ALL);
     ASSERT_EQ(files.directIoChecks.size(), 1u);
     const std::string& folder = files.directIoChecks[0];
     EXPECT_EQ(folder.rfind(std::string(LOCATION) + "/VeskQuarrim", 0), 0u);
     EXPECT_EQ(window.boxTexts,
               std::vector<std::string>{"no direct\n" + std::string(c.why) + ": C: /mnt/c"});
     EXPECT_EQ(files.opens.size(), 1u) << "only the probe: no test file is written";
-    for (const auto& score : context.score) EXPECT_EQ(score.load(), -1.0);
+    for (int i = 0; i < SCORE_COUNT; ++i) EXPECT_EQ(Score(i), 0.0);
+    EXPECT_EQ(window.scores, 0);
     ExpectNothingLeft();
     ExpectRunEnded();
   }
 }
 
 TEST_F(IoModeTest, EachScoredPassCountsTowardsItsResultsShareAndTheWarmUpDoesNot) {
-  context.ioMode.store(IO_MODE_DIRECT);
+  spec.ioMode = IO_MODE_DIRECT;
   FireAfterTransfers({40});  // the queued test needs transfers to see the timer
   CountTransfers();
-  BenchWorkerAll(&context);
+  RunTest(TEST_ALL);
   ASSERT_TRUE(window.boxTexts.empty());
   for (int i = 0; i < SCORE_COUNT; ++i) {
-    const DriveShare share = context.driveShare.Get(i);
+    const DriveShare share = result.results[i].share;
     EXPECT_GT(share.bytesMoved, 0u) << SCORE_NAMES[i];
     EXPECT_EQ(SharePercent(share), i % 2 == 0 ? 100.0 : 50.0) << SCORE_NAMES[i];
   }
   // The one scored pass's 40 blocks; the warm-up's 40 are not in it.
-  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 40 * MiB);
+  EXPECT_EQ(result.results[0].share.bytesMoved, 40 * MiB);
   EXPECT_FALSE(counters.watched.empty());
   for (const auto& folder : counters.watched) EXPECT_EQ(folder.rfind(LOCATION, 0), 0u);
 }
 
 TEST_F(IoModeTest, AFolderWithoutABlockDeviceGivesUnknownSharesNeverZero) {
   counters.blockDevice = false;
-  BenchWorkerRandom4KB(&context);
-  EXPECT_EQ(SharePercentText(context.driveShare.Get(4)), "unknown");
-  EXPECT_EQ(SharePercentText(context.driveShare.Get(5)), "unknown");
-  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 0u);  // not run: nothing to say
+  RunTest(TEST_4K);
+  EXPECT_EQ(SharePercentText(result.results[4].share), "unknown");
+  EXPECT_EQ(SharePercentText(result.results[5].share), "unknown");
+  EXPECT_EQ(result.results[0].share.bytesMoved, 0u);  // not run: nothing to say
 }
 
-TEST_F(IoModeTest, ARunForgetsTheSharesOfTheResultsItMeasuresAnew) {
-  context.driveShare.Set(0, {100, 100});
-  context.driveShare.Set(2, {100, 1});
-  files.fail.read = 1;  // the first read fails: the sequential read ends without a pass
-  BenchWorkerSequential(&context);
-  EXPECT_EQ(context.driveShare.Get(0).bytesMoved, 0u);
-  EXPECT_EQ(context.driveShare.Get(2).deviceBytes, 1u);  // another test's result stays
-}
 
 TEST(IoModeTexts, TitleReportAndCommandLineWords) {
   EXPECT_TRUE(IsDirect(IO_MODE_DIRECT));

@@ -9,12 +9,12 @@ using PassEndTest = EngineTest;
 TEST_F(PassEndTest, AFailedCloseAfterAWritePassIsAWriteError) {
   struct Case {
     const char* name;
-    std::function<void(BenchmarkContext&)> test;
+    std::size_t test;
   };
   const Case cases[] = {
-      {"sequential", [](BenchmarkContext& c) { SequentialTest(c); }},
-      {"random 512KB", [](BenchmarkContext& c) { RandomTest(c, 512, c.score[2], c.score[3]); }},
-      {"random 4KB", [](BenchmarkContext& c) { RandomTest(c, 4, c.score[4], c.score[5]); }},
+      {"sequential", TEST_SEQ},
+      {"random 512KB", TEST_512K},
+      {"random 4KB", TEST_4K},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -23,11 +23,11 @@ TEST_F(PassEndTest, AFailedCloseAfterAWritePassIsAWriteError) {
       files.fail = {};
       files.calls = {};
       window.boxTexts.clear();
-      window.messages.clear();
-      context.running.store(1);
+      window.Clear();
+    window.journal = &files.journal;
       files.fail.close = failedClose;
       files.fail.error = EIO;
-      RunPrepared([&] { c.test(context); });
+      RunTest(c.test);
       if (failedClose == 3) {
         EXPECT_TRUE(window.boxTexts.empty()) << "a read pass's close changes nothing";
       } else {

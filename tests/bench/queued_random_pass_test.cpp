@@ -16,29 +16,28 @@ std::vector<testing::FakeOpenRecord> QueuedFiles(const testing::FakeFileService&
 }
 
 TEST_F(QueuedTest, PostsItsTextsInOrder) {
-  context.testNumberIndex = 2;
+  spec.passes = 3;
   FireAfterTransfers({100});
-  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
-  EXPECT_EQ(window.StatusTexts(),
+  RunTest(TEST_4KQD32);
+  EXPECT_EQ(window.statuses,
             (std::vector<std::string>{
                 "Preparing...", "Preparing... Random Read (QD=32)", "Random Read 4KB (QD=32) [1/3]",
                 "Random Read 4KB (QD=32) [2/3]", "Random Read 4KB (QD=32) [3/3]",
                 "Preparing... Random Write (QD=32)", "Random Write 4KB (QD=32) [1/3]",
                 "Random Write 4KB (QD=32) [2/3]", "Random Write 4KB (QD=32) [3/3]"}));
-  EXPECT_EQ(window.Count(WM_BENCH_SCORE), 8);
+  EXPECT_EQ(window.scores, 8);
   EXPECT_TRUE(window.boxTexts.empty());
   ExpectRunEnded();
   ExpectNothingLeft();
 }
 
 TEST_F(QueuedTest, KeepsThirtyTwoInFlightAndDrainsBeforeAPassEnds) {
-  context.testNumberIndex = 1;
+  spec.passes = 2;
   for (const int fireAfter : {1, 31, 32, 33, 100, 500}) {
     files.opens.clear();
     window.boxTexts.clear();
-    context.running.store(1);
     FireAfterTransfers({fireAfter});
-    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    RunTest(TEST_4KQD32);
     EXPECT_TRUE(window.boxTexts.empty());
     const auto queued = QueuedFiles(files);
     ASSERT_EQ(queued.size(), 6u);
@@ -61,11 +60,11 @@ TEST_F(QueuedTest, KeepsThirtyTwoInFlightAndDrainsBeforeAPassEnds) {
 
 TEST_F(QueuedTest, ScoresCompletedTransfersOverTheElapsedTime) {
   FireAfterTransfers({100});
-  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  RunTest(TEST_4KQD32);
   const auto queued = QueuedFiles(files);
   ASSERT_EQ(queued.size(), 4u);
-  EXPECT_DOUBLE_EQ(context.score[6].load(), queued[1].completedOk * 4.096 / 6000);
-  EXPECT_DOUBLE_EQ(context.score[7].load(), queued[3].completedOk * 4.096 / 6000);
+  EXPECT_DOUBLE_EQ(Score(6), queued[1].completedOk * 4.096 / 6000);
+  EXPECT_DOUBLE_EQ(Score(7), queued[3].completedOk * 4.096 / 6000);
   EXPECT_TRUE(queued[3].flushed);
   EXPECT_FALSE(queued[1].flushed);
 }
@@ -74,10 +73,9 @@ TEST_F(QueuedTest, PositionsLieOnBlockBoundariesInsideTheFile) {
   for (const char* size : {"1000", "5000"}) {
     files.transfers.clear();
     files.opens.clear();
-    context.running.store(1);
-    context.testSizeText = size;
+    spec.sizeBytes = std::stoull(size) * MiB;
     FireAfterTransfers({3000});
-    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    RunTest(TEST_4KQD32);
     const uint64_t fileBytes = std::stoull(size) * MiB;
     uint64_t highest = 0;
     std::size_t checked = 0;
@@ -144,17 +142,15 @@ TEST_F(QueuedTest, FailuresShowTheDirectionsTextAndWhy) {
     files.calls = {};
     files.opens.clear();
     window.boxTexts.clear();
-    window.messages.clear();
-    context.running.store(1);
-    context.score[6].store(-1.0);
-    context.score[7].store(-1.0);
+    window.Clear();
+    window.journal = &files.journal;
     c.arrange(files);
     FireAfterTransfers({200});
-    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    RunTest(TEST_4KQD32);
     EXPECT_EQ(window.boxTexts, std::vector<std::string>{std::string(c.text) + "\n" + c.reason +
                                                         ": " + CreatedTestFile(files)});
-    EXPECT_EQ(context.score[6].load() > 0.0, c.readScored);
-    EXPECT_EQ(context.score[7].load(), -1.0);
+    EXPECT_EQ(Score(6) > 0.0, c.readScored);
+    EXPECT_EQ(Score(7), 0.0);
     for (const auto& pass : QueuedFiles(files)) EXPECT_TRUE(pass.closed);
     ExpectRunEnded();
     ExpectNothingLeft();
@@ -164,7 +160,7 @@ TEST_F(QueuedTest, FailuresShowTheDirectionsTextAndWhy) {
 TEST_F(QueuedTest, ErrorCompletionEndsTheWaitAndTheRestIsCancelled) {
   files.fail.asyncWriteCompletion = 10;
   FireAfterTransfers({200});
-  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  RunTest(TEST_4KQD32);
   const auto box = std::find(files.journal.begin(), files.journal.end(), "box write error");
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 1), "close");  // closed without a flush
@@ -178,7 +174,7 @@ TEST_F(QueuedTest, ErrorCompletionEndsTheWaitAndTheRestIsCancelled) {
 TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
   files.fail.refuseSubmits = true;
   FireAfterTransfers({100});
-  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  RunTest(TEST_4KQD32);
   EXPECT_EQ(window.boxTexts,
             std::vector<std::string>{"read error\nInput/output error: " + CreatedTestFile(files)});
   std::vector<std::string> waits;
@@ -186,7 +182,7 @@ TEST_F(QueuedTest, RefusedSubmissionsFailAfterOneWait) {
     if (entry.rfind("wait", 0) == 0) waits.push_back(entry);
   }
   EXPECT_EQ(waits, std::vector<std::string>{"wait 1000"});
-  EXPECT_EQ(context.score[6].load(), -1.0);
+  EXPECT_EQ(Score(6), 0.0);
   ExpectRunEnded();
   ExpectNothingLeft();
 }
@@ -204,14 +200,14 @@ TEST_F(QueuedTest, FileCutShortFromOutsideFailsTheDirection) {
     files.fail = {};
     files.opens.clear();
     window.boxTexts.clear();
-    window.messages.clear();
-    context.running.store(1);
+    window.Clear();
+    window.journal = &files.journal;
     passesStarted = 0;
     FireAfterTransfers({100});
     onPassTransfer = [&](int pass, int transfers) {
       if (pass == 1 && transfers == 10) TestFileNode(files).size = cutTo;
     };
-    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    RunTest(TEST_4KQD32);
     onPassTransfer = nullptr;
     // Nothing moved and no error: a read beyond the end, as a synchronous read says.
     EXPECT_EQ(window.boxTexts,
@@ -228,10 +224,9 @@ TEST_F(QueuedTest, ShortTransferIsFinishedBeforeItCounts) {
     files.calls = {};
     files.opens.clear();
     files.transfers.clear();
-    context.running.store(1);
     files.fail.asyncShortCompletion = shortOne;
     FireAfterTransfers({100});
-    RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+    RunTest(TEST_4KQD32);
     EXPECT_TRUE(window.boxTexts.empty());
     const auto queued = QueuedFiles(files);
     ASSERT_EQ(queued.size(), 4u);
@@ -242,7 +237,7 @@ TEST_F(QueuedTest, ShortTransferIsFinishedBeforeItCounts) {
         if (t.file == firstQueued + pass) bytes += t.bytes;
       }
       EXPECT_EQ(bytes % 4096, 0u) << shortOne << " pass " << pass;
-      const double score = (pass == 1 ? context.score[6] : context.score[7]).load();
+      const double score = Score(pass == 1 ? 6 : 7);
       EXPECT_DOUBLE_EQ(score, static_cast<double>(bytes) / 1000.0 / 6000.0) << shortOne;
     }
     const bool sawShort = std::any_of(files.transfers.begin(), files.transfers.end(), [](auto& t) {
@@ -256,24 +251,25 @@ TEST_F(QueuedTest, StopRequestEndsAPassWhoseRequestsNeverReturn) {
   files.fail.asyncStuckAfter = 150;  // in the first scored read pass
   FireAfterTransfers({100});
   onPassTransfer = [this](int pass, int transfers) {
-    if (pass == 1 && transfers == 5) context.running.store(0);
+    if (pass == 1 && transfers == 5) StopRun();
   };
-  RunPrepared([this] { QueuedRandomTest(context, context.score[6], context.score[7]); });
+  RunTest(TEST_4KQD32);
   EXPECT_TRUE(window.boxTexts.empty());
-  EXPECT_EQ(context.score[6].load(), -1.0);  // nothing to score
+  EXPECT_EQ(Score(6), 0.0);  // nothing to score
+  EXPECT_EQ(window.scores, 0);
   EXPECT_EQ(QueuedFiles(files).size(), 2u);  // no write direction
   ExpectRunEnded();
   ExpectNothingLeft();
 }
 
-TEST_F(QueuedTest, ReturnsAtOnceWhenTheRunIsOver) {
-  PrepareTestFile(context);
-  const std::size_t posted = window.messages.size();
-  context.running.store(0);
-  QueuedRandomTest(context, context.score[6], context.score[7]);
-  EXPECT_EQ(window.messages.size(), posted);
+TEST_F(QueuedTest, OpensNothingWhenTheRunIsOverBeforeIt) {
+  window.onStatus = [this](const std::string& status) {
+    if (status == "Preparing...") StopRun();
+  };
+  RunTest(TEST_4KQD32);
+  EXPECT_EQ(window.statuses, std::vector<std::string>{"Preparing..."});
   EXPECT_TRUE(QueuedFiles(files).empty());
-  CleanUpTestFile(context);
+  ExpectRunEnded();
 }
 
 }  // namespace

@@ -13,42 +13,28 @@ struct Shape {
 };
 constexpr Shape SHAPES[] = {{512, 524288, 20}, {4, 4096, 160}};
 
-std::atomic<double>& ReadSlot(BenchmarkContext& c, int blockKB) {
-  return c.score[blockKB == 512 ? 2 : 4];
+std::size_t TestOf(int blockKB) {
+  return blockKB == 512 ? TEST_512K : TEST_4K;
 }
-std::atomic<double>& WriteSlot(BenchmarkContext& c, int blockKB) {
-  return c.score[blockKB == 512 ? 3 : 5];
-}
-
-TEST_F(RandomTestCase, UnknownBlockSizeDoesNothing) {
-  PrepareTestFile(context);
-  const std::size_t posted = window.messages.size();
-  const std::size_t opened = files.opens.size();
-  RandomTest(context, 8, context.score[2], context.score[3]);
-  EXPECT_EQ(window.messages.size(), posted);
-  EXPECT_EQ(files.opens.size(), opened);
-  EXPECT_EQ(context.score[2].load(), -1.0);
-  EXPECT_EQ(context.score[3].load(), -1.0);
-  CleanUpTestFile(context);
+int ReadSlot(int blockKB) {
+  return blockKB == 512 ? 2 : 4;
 }
 
 TEST_F(RandomTestCase, PostsItsTextsInOrder) {
-  context.testNumberIndex = 1;
+  spec.passes = 2;
   for (const Shape& s : SHAPES) {
-    window.messages.clear();
-    context.running.store(1);
-    RunPrepared([&] {
-      RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB), WriteSlot(context, s.blockKB));
-    });
+    window.Clear();
+    window.journal = &files.journal;
+    RunTest(TestOf(s.blockKB));
     const std::string kb = std::to_string(s.blockKB) + "KB";
-    EXPECT_EQ(window.StatusTexts(),
+    EXPECT_EQ(window.statuses,
               (std::vector<std::string>{
                   "Preparing...", "Preparing... Random Read " + kb, "Random Read " + kb + " [1/2]",
                   "Random Read " + kb + " [2/2]", "Preparing... Random Write " + kb,
                   "Random Write " + kb + " [1/2]", "Random Write " + kb + " [2/2]"}));
-    EXPECT_EQ(window.Count(WM_BENCH_SCORE), 6);
-    EXPECT_GT(ReadSlot(context, s.blockKB).load(), 0.0);
-    EXPECT_GT(WriteSlot(context, s.blockKB).load(), 0.0);
+    EXPECT_EQ(window.scores, 6);
+    EXPECT_GT(Score(ReadSlot(s.blockKB)), 0.0);
+    EXPECT_GT(Score(ReadSlot(s.blockKB) + 1), 0.0);
     ExpectRunEnded();
     ExpectNothingLeft();
   }
@@ -62,11 +48,8 @@ TEST_F(RandomTestCase, PassesEndOnlyAfterWholeBatches) {
   for (const Shape& s : SHAPES) {
     for (const auto& timing : timings) {
       files.opens.clear();
-      context.running.store(1);
       FireAfterTransfers({timing.fireAfter});
-      RunPrepared([&] {
-        RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB), WriteSlot(context, s.blockKB));
-      });
+      RunTest(TestOf(s.blockKB));
       for (const auto& pass : PassFiles()) {
         const uint64_t expected =
             ((static_cast<uint64_t>(timing.fireAfter) + s.batch - 1) / s.batch) * s.batch;
@@ -78,9 +61,9 @@ TEST_F(RandomTestCase, PassesEndOnlyAfterWholeBatches) {
 
 TEST_F(RandomTestCase, FourKBPassOfOneBatchScoresItsRate) {
   FireAfterTransfers({100});
-  RunPrepared([this] { RandomTest(context, 4, context.score[4], context.score[5]); });
-  EXPECT_NEAR(context.score[4].load(), 4.096 * 160 / 6000, 1e-12);  // about 0.1092 MB/s
-  EXPECT_NEAR(context.score[5].load(), 0.10922666, 1e-8);
+  RunTest(TEST_4K);
+  EXPECT_NEAR(Score(4), 4.096 * 160 / 6000, 1e-12);  // about 0.1092 MB/s
+  EXPECT_NEAR(Score(5), 0.10922666, 1e-8);
 }
 
 TEST_F(RandomTestCase, PositionsLieOnBlockBoundariesInsideTheFile) {
@@ -89,21 +72,16 @@ TEST_F(RandomTestCase, PositionsLieOnBlockBoundariesInsideTheFile) {
     for (const Shape& s : SHAPES) {
       files.transfers.clear();
       files.opens.clear();
-      context.running.store(1);
-      context.testSizeText = size;
+      spec.sizeBytes = std::stoull(size) * MiB;
       FireAfterTransfers({2000});
-      uint64_t sizeAfter = 0;
-      RunPrepared([&] {
-        RandomTest(context, s.blockKB, ReadSlot(context, s.blockKB), WriteSlot(context, s.blockKB));
-        sizeAfter = files.files.begin()->second.size;
-      });
+      RunTest(TestOf(s.blockKB));
       const uint64_t fileBytes = std::stoull(size) * MiB;
       uint64_t highest = 0;
       std::size_t checked = 0;
       for (const auto& t : files.transfers) {
         if (files.opens[t.file].mode != platform::OpenMode::OpenExisting) continue;
         ASSERT_EQ(t.offset % s.blockBytes, 0u);
-        ASSERT_LE(t.offset + s.blockBytes, fileBytes);
+        ASSERT_LE(t.offset + s.blockBytes, fileBytes);  // the file never grows
         ASSERT_EQ(t.bytes, s.blockBytes);
         highest = std::max(highest, t.offset);
         ++checked;
@@ -113,7 +91,6 @@ TEST_F(RandomTestCase, PositionsLieOnBlockBoundariesInsideTheFile) {
       if (fileBytes > (4ull << 30)) {
         EXPECT_GT(highest, 4ull << 30);
       }
-      EXPECT_EQ(sizeAfter, fileBytes);  // never grows
     }
   }
 }
@@ -133,12 +110,12 @@ TEST_F(RandomTestCase, FailuresShowTheDirectionsText) {
     files.calls = {};
     files.journal.clear();
     window.boxTexts.clear();
-    window.messages.clear();
-    context.running.store(1);
+    window.Clear();
+    window.journal = &files.journal;
     files.fail.read = c.failRead;
     files.fail.write = c.failWrite;
     files.fail.seek = c.failSeek;
-    RunPrepared([this] { RandomTest(context, 512, context.score[2], context.score[3]); });
+    RunTest(TEST_512K);
     EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text}) << c.name;
     const auto box =
         std::find(files.journal.begin(), files.journal.end(), std::string("box ") + c.text);

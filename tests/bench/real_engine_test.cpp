@@ -12,7 +12,10 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
+#include "bench/bench_tests.h"
 #include "bench/engine.h"
+#include "bench/run.h"
+#include "support/recording_run_observer.h"
 #include "bench/io_mode.h"
 #include "loop_ext4.h"
 #include "platform/linux/async_backends.h"
@@ -21,51 +24,6 @@ namespace vqx::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A window whose pass timer fires on a thread of its own, as the window's
-// thread would, and that records what the worker posts.
-class TimedWindow final : public BenchWindow {
- public:
-  ~TimedWindow() override { Join(); }
-  void PostBenchMessage(BenchMessage message) override {
-    std::lock_guard lock(mutex_);
-    messages.push_back(std::move(message));
-  }
-  void SetTimer(uint32_t timerId, uint32_t elapseMs, TimerCallback callback) override {
-    Join();
-    timer_ = std::thread([this, timerId, elapseMs, callback] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(elapseMs));
-      callback(this, timerId);
-    });
-  }
-  void KillTimer(uint32_t) override {}
-  void ShowMessageBox(const std::string& text, const std::string&) override {
-    std::lock_guard lock(mutex_);
-    boxes.push_back(text);
-  }
-  void Join() {
-    if (timer_.joinable()) timer_.join();
-  }
-
-  std::vector<BenchMessage> messages;
-  std::vector<std::string> boxes;
-
- private:
-  std::mutex mutex_;
-  std::thread timer_;
-};
-
-class OneFolderLocator final : public platform::DriveLocator {
- public:
-  explicit OneFolderLocator(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> TestLocation(char letter) override {
-    if (letter != 'T') return std::nullopt;
-    return folder_;
-  }
-
- private:
-  std::string folder_;
-};
 
 // The system's file service, noting which backend each queued file got.
 class BackendNotingFiles final : public platform::FileService {
@@ -141,22 +99,40 @@ std::set<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
-// A run on the drive "T" with one scored pass and a short text for each failure.
-void ForTestDrive(BenchmarkContext& context, BenchWindow& window, const char* sizeMb) {
-  context.window = &window;
-  context.testDrive = "T";
-  context.testSizeText = sizeMb;
-  context.testNumberIndex = 0;
-  context.msgDiskReadError.Set("read error");
-  context.msgDiskWriteError.Set("write error");
-  context.msgDiskCreateFileError.Set("create error");
-  context.msgDiskCapacityError.Set("capacity error");
-  context.msgDirectIoError.Set("no direct");
-}
+// A run on the drive "T" in `folder`: one scored pass of 150 ms, a short text
+// for each failure.
+struct RealRun {
+  RealRun(const std::string& folder, uint64_t sizeMb, std::size_t test, IoMode mode,
+          platform::FileService* files) {
+    spec.location = {folder, std::nullopt, 'T'};
+    spec.sizeBytes = sizeMb << 20;
+    spec.passes = 1;
+    spec.passLengthMs = 150;
+    spec.ioMode = mode;
+    spec.test = test;
+    texts.diskReadError = "read error";
+    texts.diskWriteError = "write error";
+    texts.diskCreateFileError = "create error";
+    texts.diskCapacityError = "capacity error";
+    texts.directIoError = "This drive does not support direct I/O.";
+    services.files = files;
+  }
+  // On a worker thread of its own, as a front end runs it.
+  RunResult Execute() {
+    Run run(spec, texts, services, observer);
+    EXPECT_TRUE(run.Start(platform::BeginWorkerThread));
+    while (!run.Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return observer.last;
+  }
+  RunSpec spec;
+  RunTexts texts;
+  RunServices services;
+  vqx::testing::RecordingRunObserver observer;
+};
 
 struct RealCase {
   const char* name;
-  unsigned (*entry)(void*);
+  std::size_t test;  // in BENCH_TESTS
   std::vector<int> scores;
   const char* async;  // VQX_ASYNC for the run, or null
 };
@@ -172,22 +148,14 @@ class RealEngineTest : public ::testing::TestWithParam<RealCase> {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     fs::create_directory(folder_ / "keep");
-    locator_ = std::make_unique<OneFolderLocator>(folder_.string());
-    EngineServices services;
-    services.files = &files_;
-    services.drives = locator_.get();
-    services.passLengthMs = 150;
-    SetEngineServices(services);
   }
   void TearDown() override {
-    SetEngineServices(EngineServices{});
     unsetenv("VQX_ASYNC");
     fs::remove_all(folder_);
   }
 
   fs::path folder_;
   BackendNotingFiles files_;
-  std::unique_ptr<OneFolderLocator> locator_;
 };
 
 TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
@@ -198,21 +166,15 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
     GTEST_SKIP() << "io_uring is refused here";
   }
   const auto before = Listing(folder_);
-  TimedWindow window;
-  BenchmarkContext context;
-  ForTestDrive(context, window, "8");
-  context.running.store(1);
+  RealRun run(folder_.string(), 8, c.test, IO_MODE_CACHED, &files_);
+  const RunResult result = run.Execute();
 
-  EXPECT_EQ(c.entry(&context), 0u);
-  window.Join();
-
-  EXPECT_TRUE(window.boxes.empty()) << window.boxes.front();
-  for (const int i : c.scores) EXPECT_GT(context.score[i].load(), 0.0) << SCORE_NAMES[i];
-  ASSERT_FALSE(window.messages.empty());
-  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
-  EXPECT_EQ(context.running.load(), 0);
+  EXPECT_TRUE(run.observer.boxTexts.empty()) << run.observer.boxTexts.front();
+  for (const int i : c.scores) EXPECT_GT(result.results[i].mbps, 0.0) << SCORE_NAMES[i];
+  EXPECT_EQ(run.observer.events.back(), "done");
+  EXPECT_TRUE(result.testsFinished);
   EXPECT_EQ(Listing(folder_), before);
-  EXPECT_NE(context.driveCapacityText.Get().find("T: "), std::string::npos);
+  EXPECT_NE(result.capacity.find("T: "), std::string::npos);
   if (c.async != nullptr) {
     EXPECT_EQ(files_.backends,
               std::set<std::string>{c.async == std::string("threads") ? "threads" : "io_uring"});
@@ -221,16 +183,16 @@ TEST_P(RealEngineTest, ScoresEveryTestAndLeavesTheFolderAsItWas) {
 
 // Each test on its own, the queued one through both backends.
 const std::vector<RealCase> EACH_TEST = {
-    RealCase{"Sequential", BenchWorkerSequential, {0, 1}, nullptr},
-    RealCase{"Random512KB", BenchWorkerRandom512KB, {2, 3}, nullptr},
-    RealCase{"Random4KB", BenchWorkerRandom4KB, {4, 5}, nullptr},
-    RealCase{"QueuedUring", BenchWorkerRandom4KB32QD, {6, 7}, "uring"},
-    RealCase{"QueuedThreads", BenchWorkerRandom4KB32QD, {6, 7}, "threads"},
+    RealCase{"Sequential", 1, {0, 1}, nullptr},
+    RealCase{"Random512KB", 2, {2, 3}, nullptr},
+    RealCase{"Random4KB", 3, {4, 5}, nullptr},
+    RealCase{"QueuedUring", 4, {6, 7}, "uring"},
+    RealCase{"QueuedThreads", 4, {6, 7}, "threads"},
 };
 
 std::vector<RealCase> EachTestAndAll() {
   std::vector<RealCase> cases = EACH_TEST;
-  cases.push_back(RealCase{"All", BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr});
+  cases.push_back(RealCase{"All", 0, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr});
   return cases;
 }
 
@@ -241,27 +203,16 @@ std::string CaseName(const ::testing::TestParamInfo<RealCase>& param) {
 INSTANTIATE_TEST_SUITE_P(Real, RealEngineTest, ::testing::ValuesIn(EachTestAndAll()), CaseName);
 
 TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
-  if (geteuid() == 0) {
-    // root writes everywhere; a missing drive shows the same clean failure.
-    locator_ = std::make_unique<OneFolderLocator>((folder_ / "gone").string());
-    SetEngineServices({&files_, nullptr, locator_.get(), 150, "vqx"});
-  } else {
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-  }
+  // root writes everywhere; a missing drive shows the same clean failure.
+  const fs::path where = geteuid() == 0 ? folder_ / "gone" : folder_;
+  if (geteuid() != 0) fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
   const auto before = Listing(folder_);
-  TimedWindow window;
-  BenchmarkContext context;
-  context.window = &window;
-  context.testDrive = "T";
-  context.testSizeText = "8";
-  context.msgDiskCreateFileError.Set("create error");
-  context.running.store(1);
-  BenchWorkerSequential(&context);
+  RealRun run(where.string(), 8, 1, IO_MODE_CACHED, &files_);
+  run.Execute();
   fs::permissions(folder_, fs::perms::owner_all);
-  ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_EQ(window.boxes[0].substr(0, window.boxes[0].find('\n')), "create error");
+  EXPECT_EQ(run.observer.BoxFirstLines(), std::vector<std::string>{"create error"});
   EXPECT_EQ(Listing(folder_), before);
-  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+  EXPECT_EQ(run.observer.events.back(), "done");
 }
 
 // Direct and cached runs on a file system with a drive under it: an ext4
@@ -276,36 +227,22 @@ class DriveShareTest : public ::testing::TestWithParam<RealCase> {
   }
   void SetUp() override {
     if (ext4_->path().empty()) GTEST_SKIP() << ext4_->why();
-    locator_ = std::make_unique<OneFolderLocator>(ext4_->path());
-    EngineServices services;
-    services.files = &files_;
-    services.drives = locator_.get();
-    services.passLengthMs = 150;
-    SetEngineServices(services);
     before_ = Listing(ext4_->path());
-    ForTestDrive(context_, window_, "16");
   }
-  void TearDown() override {
-    SetEngineServices(EngineServices{});
-    unsetenv("VQX_ASYNC");
-  }
+  void TearDown() override { unsetenv("VQX_ASYNC"); }
 
-  void Run(const RealCase& c, IoMode mode) {
+  RunResult RunOnTheImage(const RealCase& c, IoMode mode) {
     if (c.async != nullptr) setenv("VQX_ASYNC", c.async, 1);
-    context_.ioMode.store(mode);
-    context_.running.store(1);
-    EXPECT_EQ(c.entry(&context_), 0u);
-    window_.Join();
-    EXPECT_TRUE(window_.boxes.empty()) << window_.boxes.front();
+    RealRun run(ext4_->path(), 16, c.test, mode, &files_);
+    const RunResult result = run.Execute();
+    EXPECT_TRUE(run.observer.boxTexts.empty()) << run.observer.boxTexts.front();
     EXPECT_EQ(Listing(ext4_->path()), before_);
+    return result;
   }
 
   static testing::LoopExt4* ext4_;
   BackendNotingFiles files_;
-  std::unique_ptr<OneFolderLocator> locator_;
   std::set<std::string> before_;
-  TimedWindow window_;
-  BenchmarkContext context_;
 };
 testing::LoopExt4* DriveShareTest::ext4_ = nullptr;
 
@@ -315,10 +252,10 @@ TEST_P(DriveShareTest, DirectReadsComeFromTheDriveWithEveryByte) {
       !platform::linux_detail::UringAvailable()) {
     GTEST_SKIP() << "io_uring is refused here";
   }
-  Run(c, IO_MODE_DIRECT);
+  const RunResult result = RunOnTheImage(c, IO_MODE_DIRECT);
   for (const int i : c.scores) {
-    EXPECT_GT(context_.score[i].load(), 0.0) << SCORE_NAMES[i];
-    const auto percent = SharePercent(context_.driveShare.Get(i));
+    EXPECT_GT(result.results[i].mbps, 0.0) << SCORE_NAMES[i];
+    const auto percent = SharePercent(result.results[i].share);
     ASSERT_TRUE(percent.has_value()) << SCORE_NAMES[i];
     // Reads are the drive's alone; a write's share also holds the journal's
     // and the flush's own traffic, which may stay below the bytes moved.
@@ -335,11 +272,11 @@ INSTANTIATE_TEST_SUITE_P(Ext4, DriveShareTest, ::testing::ValuesIn(EACH_TEST), C
 TEST_F(DriveShareTest, CachedReadsOfAFileInTheCacheHardlyReachTheDrive) {
   // The preparation has just written the file through the cache, so every
   // read pass finds it there.
-  Run(EACH_TEST.front(), IO_MODE_CACHED);
-  const auto percent = SharePercent(context_.driveShare.Get(0));
+  const RunResult result = RunOnTheImage(EACH_TEST.front(), IO_MODE_CACHED);
+  const auto percent = SharePercent(result.results[0].share);
   ASSERT_TRUE(percent.has_value());
   EXPECT_LE(*percent, 10.0);
-  EXPECT_TRUE(MostlyFromMemory(context_.driveShare.Get(0)));
+  EXPECT_TRUE(MostlyFromMemory(result.results[0].share));
 }
 
 TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
@@ -347,27 +284,16 @@ TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
   if (statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs";
   char pattern[] = "/dev/shm/vqx-engine-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  OneFolderLocator locator(pattern);
-  EngineServices services;
-  services.drives = &locator;
-  services.passLengthMs = 150;
-  SetEngineServices(services);
-  TimedWindow window;
-  BenchmarkContext context;
-  ForTestDrive(context, window, "8");
-  context.msgDirectIoError.Set("This drive does not support direct I/O.");
-  context.ioMode.store(IO_MODE_DIRECT);
-  context.running.store(1);
-  BenchWorkerAll(&context);
-  window.Join();
-  SetEngineServices(EngineServices{});
-  ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_EQ(window.boxes[0],
+  RealRun run(pattern, 8, 0, IO_MODE_DIRECT, nullptr);
+  run.Execute();
+  const std::vector<std::string>& boxes = run.observer.boxTexts;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
             "This drive does not support direct I/O.\n"
             "The file system keeps its files in memory: T: " +
                 std::string(pattern))
-      << window.boxes[0];
-  EXPECT_EQ(window.messages.back().id, WM_BENCH_DONE);
+      << boxes[0];
+  EXPECT_EQ(run.observer.events.back(), "done");
   EXPECT_EQ(rmdir(pattern), 0) << "the run left something in the folder";
 }
 

@@ -1,6 +1,6 @@
 // What a run records beside its scores, driven by the fake clock: the slices
 // of every pass and the completion times of the best pass only.
-#include "bench/run_details.h"
+#include "bench/run_result.h"
 
 #include "bench/run_recorder.h"
 
@@ -11,17 +11,11 @@ namespace {
 
 class RunDetailsTest : public EngineTest {
  protected:
-  // A worker clears them when it starts; these tests run the tests directly.
-  void SetUp() override {
-    EngineTest::SetUp();
-    detail::ClearRunDetails();
-  }
-
-  // Each transfer of pass p (0 = warm-up) takes latencyNs[p]; the timer
-  // fires after 160 of them (one batch) and moves the clock no further.
+  // Each transfer of pass p (0 = warm-up) takes latencyNs[p]; a pass of 8 ms
+  // ends after its first batch of 160, however long that took.
   void TimeTransfers(std::vector<uint64_t> latencyNs) {
-    FireAfterTransfers({160});
-    window.onFire = [] {};
+    spec.passLengthMs = 8;
+    FireAfterTransfers({1 << 30});
     onPassTransfer = [this, latencyNs](int pass, int) {
       clock.AdvanceNs(latencyNs[static_cast<std::size_t>(pass) % latencyNs.size()]);
     };
@@ -29,14 +23,14 @@ class RunDetailsTest : public EngineTest {
 };
 
 TEST_F(RunDetailsTest, Random4KBKeepsTheBestPassLatencyAndSlicesEveryPass) {
-  context.testNumberIndex = 1;  // a warm-up and two scored passes per direction
+  spec.passes = 2;  // a warm-up and two scored passes per direction
   // Read: warm-up 10 ms per request, then 200 µs, then 50 µs (the best pass);
   // write: the same three again, so the passes follow on one another.
   TimeTransfers({10000000, 200000, 50000});
-  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
+  RunTest(TEST_4K);
   ExpectRunEnded();
 
-  const RunDetails details = LastRunDetails();
+  const RunDetails details = DetailsOf(result);
   const ResultDetails& read = details[4];
   ASSERT_TRUE(read.ran);
   EXPECT_EQ(read.bestPass, 2);
@@ -46,7 +40,7 @@ TEST_F(RunDetailsTest, Random4KBKeepsTheBestPassLatencyAndSlicesEveryPass) {
   EXPECT_EQ(read.latency.p99, 50000u);
   EXPECT_EQ(read.latency.max, 50000u);
   // 160 × 4096 bytes in 8 ms.
-  EXPECT_NEAR(context.score[4].load(), 81.92, 1e-9);
+  EXPECT_NEAR(Score(4), 81.92, 1e-9);
 
   // Warm-up: 1600 ms, six whole slices and 100 ms; then 32 ms and 8 ms.
   std::vector<int32_t> passes;
@@ -75,18 +69,18 @@ TEST_F(RunDetailsTest, Random4KBKeepsTheBestPassLatencyAndSlicesEveryPass) {
 }
 
 TEST_F(RunDetailsTest, TheFirstBestPassStaysWhenALaterOneIsSlower) {
-  context.testNumberIndex = 2;
+  spec.passes = 3;
   TimeTransfers({1000000, 100000, 300000, 200000});
-  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
-  const ResultDetails read = LastRunDetails()[4];
+  RunTest(TEST_4K);
+  const ResultDetails read = result.results[4].details;
   EXPECT_EQ(read.bestPass, 1);
   EXPECT_EQ(read.latency.p50, 100000u);
 }
 
 TEST_F(RunDetailsTest, SequentialHasSlicesButNoLatency) {
   TimeTransfers({1000000});
-  RunPrepared([&] { SequentialTest(context); });
-  const ResultDetails read = LastRunDetails()[0];
+  RunTest(TEST_SEQ);
+  const ResultDetails read = DetailsOf(result)[0];
   ASSERT_TRUE(read.ran);
   EXPECT_FALSE(read.hasLatency);
   EXPECT_EQ(read.bestPass, 1);
@@ -95,27 +89,25 @@ TEST_F(RunDetailsTest, SequentialHasSlicesButNoLatency) {
 }
 
 TEST_F(RunDetailsTest, NothingIsTimedWhenRecordingIsOff) {
-  EngineServices services = GetEngineServices();
   services.recordDetails = false;
-  SetEngineServices(services);
   TimeTransfers({100000});
-  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
-  const ResultDetails read = LastRunDetails()[4];
+  RunTest(TEST_4K);
+  const ResultDetails read = result.results[4].details;
   EXPECT_TRUE(read.ran);
   EXPECT_FALSE(read.hasLatency);
   EXPECT_TRUE(read.timeline.empty());
-  EXPECT_GT(context.score[4].load(), 0.0);
+  EXPECT_GT(Score(4), 0.0);
 }
 
 TEST_F(RunDetailsTest, AStopKeepsWhatWasRecordedSoFar) {
-  context.testNumberIndex = 2;
+  spec.passes = 3;
   TimeTransfers({100000});
   onPassTransfer = [this](int pass, int) {
     clock.AdvanceNs(100000);
-    if (pass == 1) context.running.store(0);
+    if (pass == 1) StopRun();
   };
-  RunPrepared([&] { RandomTest(context, 4, context.score[4], context.score[5]); });
-  const RunDetails details = LastRunDetails();
+  RunTest(TEST_4K);
+  const RunDetails details = DetailsOf(result);
   EXPECT_TRUE(details[4].ran);
   EXPECT_EQ(details[4].bestPass, 1);
   EXPECT_FALSE(details[5].ran);
@@ -125,21 +117,16 @@ platform::LocalDateTime FixedTime() {
   return {2024, 5, 17, 9, 4, 30};
 }
 
-TEST_F(RunDetailsTest, AWorkerKeepsTheSettingsItRanWith) {
-  EngineServices services = GetEngineServices();
-  services.passLengthMs = 400;
+TEST_F(RunDetailsTest, AResultKeepsTheSettingsItRanWith) {
   services.localTime = FixedTime;
-  SetEngineServices(services);
-  context.testSizeText = "64";
-  context.testNumberIndex = 2;
-  context.testDataMode.store(2);
-  context.ioMode.store(IO_MODE_DIRECT);
-  BenchWorkerSequential(&context);
-  // What the window shows since does not change what the run was.
-  context.testSizeText = "1000";
-  context.testDataMode.store(0);
+  spec.sizeBytes = 64 * MiB;
+  spec.passes = 3;
+  spec.passLengthMs = 400;
+  spec.dataMode = 2;
+  spec.ioMode = IO_MODE_DIRECT;
+  RunTest(TEST_SEQ);
 
-  const RunSettings s = LastRunSettings();
+  const RunSettings s = SettingsOf(result);
   EXPECT_TRUE(s.ran);
   EXPECT_EQ(s.testSizeText, "64");
   EXPECT_EQ(s.passes, 3);
@@ -150,15 +137,12 @@ TEST_F(RunDetailsTest, AWorkerKeepsTheSettingsItRanWith) {
   EXPECT_EQ(s.location, LOCATION);
   EXPECT_EQ(s.startedAt.year, 2024);
   EXPECT_EQ(s.startedAt.second, 30);
-
-  detail::ClearRunDetails();
-  EXPECT_FALSE(LastRunSettings().ran);
 }
 
 TEST_F(RunDetailsTest, ARunThatMadeNoFolderNamesNoLocation) {
-  context.testDrive = "Q";  // no such drive
-  BenchWorkerSequential(&context);
-  const RunSettings s = LastRunSettings();
+  spec.location = {"", std::nullopt, 'Q'};  // no such drive
+  RunTest(TEST_SEQ);
+  const RunSettings s = SettingsOf(result);
   EXPECT_TRUE(s.ran);
   EXPECT_EQ(s.location, "");
   EXPECT_EQ(s.drive, "Q: -");

@@ -49,60 +49,59 @@ TEST_F(PrepareTest, NamesFolderAndFileFromTheClockAndWritesTheFile) {
   clock.now = 0xABC;
   clock.step = 0x10;
   files.space = {0x200000000ull, 0x100000000ull, 0x100000000ull};
-  PrepareTestFile(context);
-  ASSERT_EQ(context.running.load(), 1);
+  Prepare();
+  ASSERT_TRUE(Going());
   EXPECT_EQ(files.folders.count("/mnt/c/VeskQuarrim00000ABC"), 1u);
   const std::string file = "/mnt/c/VeskQuarrim00000ABC/VeskQuarrim00000ACC.tmp";
   ASSERT_EQ(files.files.count(file), 1u);
   EXPECT_EQ(files.files[file].size, 100 * MiB);
-  EXPECT_EQ(context.driveCapacityText.Get(), "C: 50.0% (4.0/8.0 GB)");
+  EXPECT_EQ(CurrentRun().Result().capacity, "C: 50.0% (4.0/8.0 GB)");
   // The probe: 8 bytes, before the 1 MiB blocks.
   ASSERT_GE(files.transfers.size(), 101u);
   EXPECT_EQ(files.transfers[0].bytes, 8u);
   EXPECT_EQ(files.transfers[1].bytes, MiB);
-  EXPECT_EQ(window.StatusTexts(), std::vector<std::string>{"Preparing..."});
-  CleanUpTestFile(context);
+  EXPECT_EQ(window.statuses, std::vector<std::string>{"Preparing..."});
+  CleanUp();
   ExpectNothingLeft();
-  ExpectRunEnded();
 }
 
 TEST_F(PrepareTest, RootLocationGetsNoDoubledSeparator) {
-  drives.locations['C'] = "/";
+  spec.location.folder = "/";
   clock.now = 0x1;
-  PrepareTestFile(context);
-  ASSERT_EQ(context.running.load(), 1);
+  Prepare();
+  ASSERT_TRUE(Going());
   EXPECT_EQ(files.folders.count("/VeskQuarrim00000001"), 1u);
   EXPECT_EQ(files.files.count("/VeskQuarrim00000001/VeskQuarrim00000001.tmp"), 1u);
-  CleanUpTestFile(context);
+  CleanUp();
   EXPECT_EQ(files.EntriesBelow("/"), std::vector<std::string>{"/mnt/c"});
 }
 
 TEST_F(PrepareTest, FreeSpaceEqualToTheSizeIsEnough) {
   files.space.availableBytes = 100 * MiB;
   files.space.freeBytes = 1ull << 39;  // only what this user may write counts
-  PrepareTestFile(context);
-  EXPECT_EQ(context.running.load(), 1);
+  Prepare();
+  EXPECT_TRUE(Going());
   EXPECT_TRUE(window.boxTexts.empty());
-  CleanUpTestFile(context);
+  CleanUp();
   ExpectNothingLeft();
 }
 
 TEST_F(PrepareTest, FailedFirstSpaceQueryStillNamesTheDrive) {
   files.fail.diskSpace = 1;
-  PrepareTestFile(context);
-  EXPECT_EQ(context.driveCapacityText.Get(), "C: -");
-  EXPECT_EQ(context.running.load(), 1);
-  CleanUpTestFile(context);
+  Prepare();
+  EXPECT_EQ(CurrentRun().Result().capacity, "C: -");
+  EXPECT_TRUE(Going());
+  CleanUp();
 }
 
 TEST_F(PrepareTest, TakenFolderNamesAreSkippedAndLeftAlone) {
   files.folders.insert("/mnt/c/VeskQuarrim00001000");
   files.files["/mnt/c/VeskQuarrim00001000/precious"] = FakeNode{42, {}, false};
   files.files["/mnt/c/VeskQuarrim00001001"] = FakeNode{7, {}, false};
-  PrepareTestFile(context);  // the clock stands still at 0x1000
-  ASSERT_EQ(context.running.load(), 1);
+  Prepare();  // the clock stands still at 0x1000
+  ASSERT_TRUE(Going());
   EXPECT_EQ(files.folders.count("/mnt/c/VeskQuarrim00001002"), 1u);
-  CleanUpTestFile(context);
+  CleanUp();
   EXPECT_EQ(
       files.EntriesBelow(LOCATION),
       (std::vector<std::string>{"/mnt/c/VeskQuarrim00001000", "/mnt/c/VeskQuarrim00001000/precious",
@@ -117,7 +116,7 @@ TEST_F(PrepareTest, GivesUpAfterABoundedNumberOfTakenNames) {
     files.folders.insert(name);
   }
   const auto planted = files.EntriesBelow(LOCATION);
-  BenchWorkerSequential(&context);
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"create error"});
   EXPECT_EQ(files.EntriesBelow(LOCATION), planted);
   ExpectRunEnded();
@@ -128,7 +127,7 @@ TEST_F(PrepareTest, FilePlantedInTheNewFolderIsNeitherOpenedNorRemoved) {
   files.onCreateDirectory = [this](const std::string& folder) {
     files.files[folder + "/VeskQuarrim00001000.tmp"] = FakeNode{0, {}, true};
   };
-  BenchWorkerSequential(&context);
+  RunTest(TEST_SEQ);
   // The run says which of its paths it could not remove.
   EXPECT_EQ(window.BoxFirstLines(),
             (std::vector<std::string>{"create error", "The test folder could not be removed."}));
@@ -149,32 +148,27 @@ TEST_F(PrepareTest, FillsTheBufferByTestDataMode) {
       {9, {0xEA, 0xEA, 0xE6, 0xE6, 0xAA, 0xAA, 0xB0, 0xB0}},
   };
   for (const auto& c : cases) {
-    ResetRandomForTesting();
-    context.running.store(1);
-    context.testDataMode.store(c.mode);
-    PrepareTestFile(context);
-    ASSERT_EQ(context.running.load(), 1);
+    random = RandomSource();
+    spec.dataMode = c.mode;
+    Prepare();
+    ASSERT_TRUE(Going());
     const auto& head = files.files.begin()->second.head;
     ASSERT_GE(head.size(), 8u);
     EXPECT_EQ(std::vector<unsigned char>(head.begin(), head.begin() + 8), c.head) << c.mode;
-    CleanUpTestFile(context);
-    EXPECT_EQ(window.messages[window.messages.size() - 2].mode, TestDataModeText(c.mode));
-    EXPECT_FALSE(window.messages[window.messages.size() - 2].status.has_value());
+    CleanUp();
   }
 }
 
 TEST_F(PrepareTest, StopDuringPreWritingEndsWithoutAMessage) {
   int writes = 0;
   files.onTransfer = [&] {
-    if (++writes == 10) context.running.store(0);
+    if (++writes == 10) StopRun();
   };
-  BenchWorkerSequential(&context);
+  RunTest(TEST_SEQ);
   EXPECT_TRUE(window.boxTexts.empty());
   EXPECT_EQ(writes, 10);  // the probe and 9 blocks: nothing after the stop
-  EXPECT_EQ(window.StatusTexts(), std::vector<std::string>{"Preparing..."});
-  ASSERT_EQ(window.messages.size(), 3u);
-  EXPECT_EQ(window.messages[1].id, WM_BENCH_STATUS);
-  EXPECT_EQ(window.messages[1].mode, "");
+  EXPECT_EQ(window.statuses, std::vector<std::string>{"Preparing..."});
+  EXPECT_EQ(window.events, (std::vector<std::string>{"status Preparing...", "done"}));
   ExpectRunEnded();
   ExpectNothingLeft();
 }
@@ -183,7 +177,7 @@ TEST_F(PrepareTest, StopDuringPreWritingEndsWithoutAMessage) {
 // clean drive afterwards.
 struct FailureCase {
   const char* name;
-  std::function<void(EngineTest&, testing::FakeFileService&, BenchmarkContext&)> arrange;
+  std::function<void(EngineTest&, testing::FakeFileService&, RunSpec&)> arrange;
   const char* text;
   bool createsNothing;
 };
@@ -196,12 +190,10 @@ class RunFailureTest : public EngineTest, public ::testing::WithParamInterface<F
 
 TEST_P(RunFailureTest, ShowsItsTextAndLeavesNothingBehind) {
   const FailureCase& c = GetParam();
-  c.arrange(*this, files, context);
-  context.score[0].store(0.0);
-  BenchWorkerSequential(&context);
+  c.arrange(*this, files, spec);
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{c.text});
-  EXPECT_EQ(window.boxCaptions, std::vector<std::string>{"vqx"});
-  EXPECT_EQ(context.score[0].load(), 0.0);
+  EXPECT_EQ(Score(0), 0.0);
   ExpectRunEnded();
   ExpectNothingLeft();
   if (c.createsNothing) {
@@ -211,20 +203,17 @@ TEST_P(RunFailureTest, ShowsItsTextAndLeavesNothingBehind) {
 }
 
 using F = testing::FakeFileService;
-using C = BenchmarkContext;
+using C = RunSpec;
 using T = EngineTest;
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunFailureTest,
-    ::testing::Values(FailureCase{"SizeEmpty", [](T&, F&, C& c) { c.testSizeText = ""; },
+    ::testing::Values(FailureCase{"SizeZero", [](T&, F&, C& c) { c.sizeBytes = 0; },
                                   "Invalid test size.", true},
-                      FailureCase{"SizeZero", [](T&, F&, C& c) { c.testSizeText = "0"; },
+                      FailureCase{"SizeNotWholeMiB", [](T&, F&, C& c) { c.sizeBytes = MiB + 1; },
                                   "Invalid test size.", true},
-                      FailureCase{"SizeNotANumber", [](T&, F&, C& c) { c.testSizeText = "1GB"; },
-                                  "Invalid test size.", true},
-                      FailureCase{"DriveWithoutLocation", [](T&, F&, C& c) { c.testDrive = "Q:"; },
-                                  "create error", true},
-                      FailureCase{"NoDriveChosen", [](T&, F&, C& c) { c.testDrive = ""; },
+                      FailureCase{"DriveWithoutLocation",
+                                  [](T&, F&, C& c) { c.location = {"", std::nullopt, 'Q'}; },
                                   "create error", true},
                       FailureCase{"FolderNotCreatable", [](T&, F& f, C&) { f.fail.createDir = 1; },
                                   "create error", true},
@@ -299,9 +288,8 @@ TEST_F(EngineTest, FailuresAddTheReasonAndThePath) {
     files = testing::FakeFileService{};
     files.folders.insert(LOCATION);
     window.boxTexts.clear();
-    context.running.store(1);
     c.arrange(files);
-    BenchWorkerSequential(&context);
+    RunTest(TEST_SEQ);
     EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
     ExpectNothingLeft();
   }
@@ -310,19 +298,19 @@ TEST_F(EngineTest, FailuresAddTheReasonAndThePath) {
 // A drive unmounted after the list was read leaves its empty mount point on
 // the file system below: the run must not write there.
 TEST_F(PrepareTest, ALocationOffTheListedFileSystemGetsNothingWritten) {
-  drives.listed['C'] = {0x0800000001ull, 42};
+  spec.location.listed = platform::FileSystemId{0x0800000001ull, 42};
   files.fileSystems[LOCATION] = {0x0800000001ull, 42};
-  PrepareTestFile(context);
-  ASSERT_EQ(context.running.load(), 1) << "the listed file system is still there";
-  CleanUpTestFile(context);
+  Prepare();
+  ASSERT_TRUE(Going()) << "the listed file system is still there";
+  CleanUp();
 
   files.fileSystems[LOCATION] = {0x0800000002ull, 7};  // unmounted: the parent's now
   files.journal.clear();
   files.opens.clear();
   window.boxTexts.clear();
-  window.messages.clear();
-  context.running.store(1);
-  BenchWorkerSequential(&context);
+  window.Clear();
+    window.journal = &files.journal;
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.boxTexts,
             std::vector<std::string>{"create error\nNot on the file system the drive list showed: "
                                      "/mnt/c"});
@@ -339,7 +327,7 @@ TEST_F(PrepareTest, AReplacedTestFileIsNeitherUsedNorRemoved) {
   onPassTransfer = [&](int pass, int transfers) {
     if (pass == 0 && transfers == 100) files.files[file] = FakeNode{100 * MiB, {}, false, 999};
   };
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(),
             (std::vector<std::string>{"create error", "The test file could not be removed."}));
   EXPECT_EQ(window.boxTexts[0],
@@ -356,9 +344,9 @@ TEST_F(PrepareTest, AReplacedTestFileIsNeitherUsedNorRemoved) {
 // The window's language reaches the engine's own texts, the test folder's
 // reasons included, with the path put where the translation has it.
 TEST_F(PrepareTest, TheEnginesTextsComeInTheLanguageWithThePathFilledIn) {
-  context.msgFileNotRemoved.Set("Testdatei nicht entfernt.");
-  context.msgReplacedByOther.Set("Ersetzt");
-  context.msgLeftoverRemoved.Set("%1: alter Testordner entfernt");
+  texts.fileNotRemoved = "Testdatei nicht entfernt.";
+  texts.replacedByOther = "Ersetzt";
+  texts.leftoverRemoved = "%1: alter Testordner entfernt";
   files.folders.insert("/mnt/c/VeskQuarrim0000AAAA");
   files.files["/mnt/c/VeskQuarrim0000AAAA/VeskQuarrim0000AAAA.tmp"] = FakeNode{MiB, {}, false};
   const std::string file = "/mnt/c/VeskQuarrim00001000/VeskQuarrim00001000.tmp";
@@ -366,7 +354,7 @@ TEST_F(PrepareTest, TheEnginesTextsComeInTheLanguageWithThePathFilledIn) {
   onPassTransfer = [&](int pass, int transfers) {
     if (pass == 0 && transfers == 100) files.files[file] = FakeNode{100 * MiB, {}, false, 999};
   };
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.notices,
             std::vector<std::string>{"/mnt/c/VeskQuarrim0000AAAA: alter Testordner entfernt"});
   ASSERT_EQ(window.boxTexts.size(), 2u);
@@ -402,10 +390,10 @@ TEST_F(PrepareTest, ACleanUpThatCannotRemoveSaysWhichPathIsLeft) {
     files.calls = {};
     clock.now = 0x1000;
     window.boxTexts.clear();
-    window.messages.clear();
-    context.running.store(1);
+    window.Clear();
+    window.journal = &files.journal;
     c.arrange(files);
-    BenchWorkerSequential(&context);
+    RunTest(TEST_SEQ);
     EXPECT_EQ(window.boxTexts, std::vector<std::string>{c.text});
     ExpectRunEnded();
     files.files.clear();
@@ -436,14 +424,14 @@ TEST_F(PrepareTest, RemovesTheLeftoversOfKilledRunsAndSaysSo) {
   const auto before = files.EntriesBelow(LOCATION);
   files.space.availableBytes = 150 * MiB;  // room only once the leftovers are gone
 
-  PrepareTestFile(context);
-  ASSERT_EQ(context.running.load(), 1);
+  Prepare();
+  ASSERT_TRUE(Going());
   EXPECT_EQ(window.notices,
             std::vector<std::string>{
                 "Removed a test folder left by an earlier run: /mnt/c/VeskQuarrim0000AAAA\n"
                 "Removed a test folder left by an earlier run: /mnt/c/VeskQuarrim0000BBBB"});
   EXPECT_TRUE(window.boxTexts.empty());
-  CleanUpTestFile(context);
+  CleanUp();
   std::vector<std::string> expected;
   for (const auto& entry : before) {
     if (entry.find("AAAA") == std::string::npos && entry.find("BBBB") == std::string::npos) {

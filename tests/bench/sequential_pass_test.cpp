@@ -8,22 +8,18 @@ namespace {
 using SequentialTestCase = EngineTest;
 
 TEST_F(SequentialTestCase, RunsAWarmUpAndEachScoredPassPerDirection) {
-  context.testNumberIndex = 2;
-  RunPrepared([this] { SequentialTest(context); });
-  EXPECT_EQ(window.StatusTexts(),
+  spec.passes = 3;
+  RunTest(TEST_SEQ);
+  EXPECT_EQ(window.statuses,
             (std::vector<std::string>{
                 "Preparing...", "Preparing... Sequential Read", "Sequential Read [1/3]",
                 "Sequential Read [2/3]", "Sequential Read [3/3]", "Preparing... Sequential Write",
                 "Sequential Write [1/3]", "Sequential Write [2/3]", "Sequential Write [3/3]"}));
   // 3 pass scores and the best, per direction.
-  EXPECT_EQ(window.Count(WM_BENCH_SCORE), 8);
-  ASSERT_EQ(window.timerStarts.size(), 8u);
-  for (const auto& start : window.timerStarts) {
-    EXPECT_EQ(start.id, PASS_TIMER_ID);
-    EXPECT_EQ(start.elapseMs, 6000u);
-  }
-  EXPECT_GT(context.score[0].load(), 0.0);
-  EXPECT_GT(context.score[1].load(), 0.0);
+  EXPECT_EQ(window.scores, 8);
+  EXPECT_EQ(PassFiles().size(), 8u);
+  EXPECT_GT(Score(0), 0.0);
+  EXPECT_GT(Score(1), 0.0);
   ExpectRunEnded();
   ExpectNothingLeft();
 }
@@ -31,15 +27,15 @@ TEST_F(SequentialTestCase, RunsAWarmUpAndEachScoredPassPerDirection) {
 TEST_F(SequentialTestCase, ScoresWholeSweepsOverTheElapsedTime) {
   // 100 blocks; the timer fires in the third sweep, 6000 ms after t0.
   FireAfterTransfers({250});
-  RunPrepared([this] { SequentialTest(context); });
-  EXPECT_DOUBLE_EQ(context.score[0].load(), 1048.576 * 300 / 6000);  // 52.4288
-  EXPECT_DOUBLE_EQ(context.score[1].load(), 52.4288);
+  RunTest(TEST_SEQ);
+  EXPECT_DOUBLE_EQ(Score(0), 1048.576 * 300 / 6000);  // 52.4288
+  EXPECT_DOUBLE_EQ(Score(1), 52.4288);
   for (const auto& pass : PassFiles()) EXPECT_EQ(pass.transfers, 300u);
 }
 
 TEST_F(SequentialTestCase, EverySweepStartsAtOffsetZero) {
   FireAfterTransfers({150});
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   std::map<std::size_t, uint64_t> index;  // transfers seen so far per file
   for (const auto& t : files.transfers) {
     if (files.opens[t.file].mode != platform::OpenMode::OpenExisting) continue;
@@ -51,25 +47,24 @@ TEST_F(SequentialTestCase, EverySweepStartsAtOffsetZero) {
 }
 
 TEST_F(SequentialTestCase, KeepsTheBestPassAndAfterAStopTheLastOne) {
-  context.testNumberIndex = 2;
+  spec.passes = 3;
   // Sweeps per pass (warm-up, 1, 2, 3): 1, 3, 2, 1.
   FireAfterTransfers({50, 250, 150, 50});
-  RunPrepared([this] { SequentialTest(context); });
-  EXPECT_DOUBLE_EQ(context.score[0].load(), 52.4288);
+  RunTest(TEST_SEQ);
+  EXPECT_DOUBLE_EQ(Score(0), 52.4288);
 
   // Again, stopped during pass 2: the slot keeps pass 2's score, the write
   // direction never starts.
   files.transfers.clear();
-  window.messages.clear();
-  context.running.store(1);
-  context.score[1].store(0.0);
+  window.Clear();
+    window.journal = &files.journal;
   passesStarted = 0;
   onPassTransfer = [this](int pass, int) {
-    if (pass == 2) context.running.store(0);
+    if (pass == 2) StopRun();
   };
-  RunPrepared([this] { SequentialTest(context); });
-  EXPECT_DOUBLE_EQ(context.score[0].load(), 1048.576 * 200 / 6000);
-  EXPECT_EQ(context.score[1].load(), 0.0);
+  RunTest(TEST_SEQ);
+  EXPECT_DOUBLE_EQ(Score(0), 1048.576 * 200 / 6000);
+  EXPECT_EQ(Score(1), 0.0);
   EXPECT_EQ(StatusesFrom("Preparing... Sequential Read"),
             (std::vector<std::string>{"Preparing... Sequential Read", "Sequential Read [1/3]",
                                       "Sequential Read [2/3]"}));
@@ -79,65 +74,66 @@ TEST_F(SequentialTestCase, KeepsTheBestPassAndAfterAStopTheLastOne) {
 }
 
 TEST_F(SequentialTestCase, StopDuringTheWarmUpLetsTheFirstScoredPassFinish) {
-  context.testNumberIndex = 2;
+  spec.passes = 3;
   FireAfterTransfers({150});
   onPassTransfer = [this](int pass, int) {
-    if (pass == 0) context.running.store(0);
+    if (pass == 0) StopRun();
   };
-  context.score[1].store(0.0);
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(StatusesFrom("Preparing... Sequential Read"),
             (std::vector<std::string>{"Preparing... Sequential Read", "Sequential Read [1/3]"}));
-  EXPECT_DOUBLE_EQ(context.score[0].load(), 1048.576 * 200 / 6000);
-  EXPECT_EQ(context.score[1].load(), 0.0);
+  EXPECT_DOUBLE_EQ(Score(0), 1048.576 * 200 / 6000);
+  EXPECT_EQ(Score(1), 0.0);
   EXPECT_EQ(PassFiles().back().transfers, 200u);  // pass 1 ran to its end
 }
 
 TEST_F(SequentialTestCase, ReadFailureClosesTheFileBeforeTheMessage) {
   files.fail.read = 30;
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"read error"});
   const auto box = std::find(files.journal.begin(), files.journal.end(), "box read error");
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 1), "close");
-  EXPECT_EQ(context.score[0].load(), -1.0);
-  EXPECT_EQ(context.score[1].load(), -1.0);
+  EXPECT_EQ(Score(0), 0.0);
+  EXPECT_EQ(Score(1), 0.0);
   ExpectRunEnded();
   ExpectNothingLeft();
 }
 
 TEST_F(SequentialTestCase, WriteFailureFlushesAndClosesBeforeTheMessage) {
-  context.testNumberIndex = 1;
+  spec.passes = 2;
   // The probe and 100 pre-written blocks come first; then fail in write pass 1.
   files.fail.write = 1 + 100 + 100 + 50;
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"write error"});
   const auto box = std::find(files.journal.begin(), files.journal.end(), "box write error");
   ASSERT_NE(box, files.journal.end());
   EXPECT_EQ(*(box - 2), "flush");
   EXPECT_EQ(*(box - 1), "close");
-  EXPECT_GT(context.score[0].load(), 0.0);   // the read direction was done
-  EXPECT_EQ(context.score[1].load(), -1.0);  // the failed direction keeps its value
+  EXPECT_GT(Score(0), 0.0);   // the read direction was done
+  EXPECT_EQ(Score(1), 0.0);  // the failed direction keeps its value
   ExpectRunEnded();
   ExpectNothingLeft();
 }
 
 TEST_F(SequentialTestCase, FailedFlushAtTheEndOfAWritePassIsAWriteError) {
   files.fail.flush = 1;
-  RunPrepared([this] { SequentialTest(context); });
+  RunTest(TEST_SEQ);
   EXPECT_EQ(window.BoxFirstLines(), std::vector<std::string>{"write error"});
-  EXPECT_EQ(window.StatusTexts().back(), "Preparing... Sequential Write");
+  EXPECT_EQ(window.statuses.back(), "Preparing... Sequential Write");
   ExpectRunEnded();
   ExpectNothingLeft();
 }
 
-TEST_F(SequentialTestCase, ReturnsAtOnceWhenTheRunIsOver) {
-  PrepareTestFile(context);
-  const std::size_t posted = window.messages.size();
-  context.running.store(0);
-  SequentialTest(context);
-  EXPECT_EQ(window.messages.size(), posted);
-  CleanUpTestFile(context);
+TEST_F(SequentialTestCase, StartsNoPassWhenTheRunIsOverBeforeIt) {
+  window.onStatus = [this](const std::string& status) {
+    if (status == "Preparing...") StopRun();
+  };
+  RunTest(TEST_SEQ);
+  EXPECT_EQ(window.statuses, std::vector<std::string>{"Preparing..."});
+  EXPECT_EQ(window.scores, 0);
+  ExpectRunEnded();
+  ExpectNothingLeft();
 }
 
 }  // namespace

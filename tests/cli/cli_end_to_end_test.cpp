@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchmark_context.h"
+#include "bench/run_result.h"
 #include "platform/ini_file.h"
 #include "run_process.h"
 

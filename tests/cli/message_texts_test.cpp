@@ -34,13 +34,13 @@ TEST_F(MessageTextsTest, ReadsTheFiveTextsOfSectionMessageIntoTheContext) {
       "DISK_CREATE_FILE_ERROR=Cannot create.\n"
       "DISK_WRITE_ERROR=Cannot write.\n"
       "disk_read_error=Cannot read.\n");
-  bench::BenchmarkContext context;
-  ApplyMessageTexts(LoadMessageTexts(path), context);
-  EXPECT_EQ(context.msgStopBenchmark.Get(), "Stop first.");
-  EXPECT_EQ(context.msgDiskCapacityError.Get(), "No room.");
-  EXPECT_EQ(context.msgDiskCreateFileError.Get(), "Cannot create.");
-  EXPECT_EQ(context.msgDiskWriteError.Get(), "Cannot write.");
-  EXPECT_EQ(context.msgDiskReadError.Get(), "Cannot read.");
+  const MessageTexts texts = LoadMessageTexts(path);
+  EXPECT_EQ(texts.stopBenchmark, "Stop first.");
+  const bench::RunTexts run = RunTextsOf(texts);
+  EXPECT_EQ(run.diskCapacityError, "No room.");
+  EXPECT_EQ(run.diskCreateFileError, "Cannot create.");
+  EXPECT_EQ(run.diskWriteError, "Cannot write.");
+  EXPECT_EQ(run.diskReadError, "Cannot read.");
 }
 
 TEST_F(MessageTextsTest, MissingOrEmptyTextsFallBackToBuiltInWords) {

@@ -35,7 +35,7 @@ unsigned RunJob(void* parameter) {
 TEST(WorkerThread, RunsTheEntryOnceOnAThreadOfItsOwn) {
   Job job;
   job.starter = std::this_thread::get_id();
-  ASSERT_NE(BeginWorkerThread(&RunJob, &job), nullptr);
+  ASSERT_NE(BeginWorkerThread([&job] { RunJob(&job); }), nullptr);
   for (int i = 0; i < 500 && job.ran.load() == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -13,11 +13,6 @@ namespace {
 
 class DetailsWindowTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    bench::detail::ClearRunDetails();
-  }
-
   static bool DetailsItemEnabled(const test::FakeHtmlWindow& w) {
     const platform::MenuItem* item = w.menuBar ? w.menuBar->FindCommand(ID_EDIT_DETAILS) : nullptr;
     return item != nullptr && item->enabled;
@@ -67,19 +62,20 @@ TEST_F(DetailsWindowTest, AFinishedRunIsShownInTheOpenWindow) {
   test::FakeHtmlWindow& details = OpenDetails(main);
   EXPECT_NE(details.Element("Content")->innerHtml.find("NoRun"), std::string::npos);
 
-  // A run's 4 KB read as the engine hands it over.
-  bench::EngineServices services = bench::GetEngineServices();
-  services.recordDetails = true;
-  bench::SetEngineServices(services);
-  bench::detail::BeginDirection(4);
-  bench::detail::BeginPass(1);
-  bench::detail::PassClockStarted();
-  bench::detail::RecordTransfer(bench::detail::TransferStart(), 4096);
-  bench::detail::EndPass();
-  bench::detail::KeepPassAsBest();
-  bench::detail::PublishDirection();
+  // A run's 4 KB read as the engine records it.
+  bench::RunRecorder recorder(clock, true);
+  recorder.BeginDirection(4);
+  recorder.BeginPass(1);
+  recorder.PassClockStarted();
+  clock.Advance(300);
+  recorder.RecordTransfer(recorder.TransferStart(), 4096);
+  recorder.EndPass();
+  recorder.KeepPassAsBest();
+  bench::RunResult result;
+  result.spec.test = 3;  // Random4KB
+  result.results[4].details = recorder.EndDirection();
 
-  dlg.BenchWindowOf().PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
+  dlg.RunObserverOf().OnDone(result);
   main.RunPosted();
   const std::string& html = details.Element("Content")->innerHtml;
   EXPECT_NE(html.find("id=\"Plot-4k\""), std::string::npos) << html;

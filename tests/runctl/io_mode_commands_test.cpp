@@ -50,7 +50,7 @@ TEST_F(IoModeCommandsTest, EachModeIsMarkedStoredAndShownInTheTitleBesideTheTest
   EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_CACHED});  // the default
 
   w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
-  EXPECT_EQ(dlg.ioMode.load(), 1);
+  EXPECT_EQ(dlg.ioMode, 1);
   EXPECT_EQ(StoredMode(), "1");
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
   EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_DIRECT});
@@ -60,7 +60,7 @@ TEST_F(IoModeCommandsTest, EachModeIsMarkedStoredAndShownInTheTitleBesideTheTest
   EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_DIRECT});  // the other group keeps it
 
   w.ChooseMenuCommand(ID_IO_MODE_CACHED);
-  EXPECT_EQ(dlg.ioMode.load(), 0);
+  EXPECT_EQ(dlg.ioMode, 0);
   EXPECT_EQ(StoredMode(), "0");
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <All 0xFF, 1Fill>");
   EXPECT_EQ(Marked(w), std::vector<uint32_t>{ID_IO_MODE_CACHED});
@@ -82,7 +82,7 @@ TEST_F(IoModeCommandsTest, TheStoredModeIsReadWhenTheWindowOpens) {
     testing::ResetPageInitialized();
     CQuarrimDlg dlg;
     test::FakeHtmlWindow& w = OpenLoaded(dlg);
-    EXPECT_EQ(dlg.ioMode.load(), c.mode) << c.stored;
+    EXPECT_EQ(dlg.ioMode, c.mode) << c.stored;
     EXPECT_EQ(Marked(w), std::vector<uint32_t>{c.marked}) << c.stored;
     EXPECT_EQ(w.title, c.title) << c.stored;
   }
@@ -93,13 +93,10 @@ TEST_F(IoModeCommandsTest, DuringARunTheTitleShowsTheStatusAndAfterItTheModes) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.Click("Sequential");
-  bench::BenchWindow& bw = dlg.BenchWindowOf();
-  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::string("Preparing..."), std::nullopt});
+  dlg.RunObserverOf().OnStatus("Preparing...");
   w.RunPosted();
   EXPECT_EQ(w.title, "VQX 3 - Preparing...");
-  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::nullopt, std::string()});
-  bw.PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
-  w.RunPosted();
+  FinishRun(dlg, w);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
 }
 
@@ -108,7 +105,7 @@ TEST_F(IoModeCommandsTest, ASettingsFileThatCannotBeWrittenKeepsTheModeForTheSes
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.ChooseMenuCommand(ID_IO_MODE_DIRECT);
-  EXPECT_EQ(dlg.ioMode.load(), 1);
+  EXPECT_EQ(dlg.ioMode, 1);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
 }
@@ -212,14 +209,14 @@ TEST_F(DirectDriveListTest, TheGreyedOutDrivesTooltipFollowsTheLanguage) {
 TEST_F(IoModeCommandsTest, EachScoresTooltipNamesTheDrivesShareAndMemoryIsMarked) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  dlg.score[0].store(2100.0);
-  dlg.driveShare.Set(0, {1000, 1000});
-  dlg.score[1].store(1500.0);
-  dlg.driveShare.Set(1, {1000, std::nullopt});
-  dlg.score[4].store(52.4288);
-  dlg.driveShare.Set(4, {1000, 974});
-  dlg.score[6].store(3000.0);
-  dlg.driveShare.Set(6, {1000, 12});  // a cached result from memory
+  dlg.score[0] = 2100.0;
+  dlg.driveShare[0] = {1000, 1000};
+  dlg.score[1] = 1500.0;
+  dlg.driveShare[1] = {1000, std::nullopt};
+  dlg.score[4] = 52.4288;
+  dlg.driveShare[4] = {1000, 974};
+  dlg.score[6] = 3000.0;
+  dlg.driveShare[6] = {1000, 12};  // a cached result from memory
   dlg.RefreshScores();
 
   EXPECT_EQ(w.Element("SequentialRead")->title, "Drive share: 100.0 %");
@@ -241,6 +238,7 @@ TEST_F(IoModeCommandsTest, EachScoresTooltipNamesTheDrivesShareAndMemoryIsMarked
   EXPECT_EQ(w.Element("SequentialRead")->title, "");
   EXPECT_EQ(w.Element("SequentialWrite")->title, "");
   EXPECT_EQ(w.Element("RandomRead4KB32QD")->innerHtml, "&nbsp;3000*");
+  FinishRun(dlg, w);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // A main window over the fake HTML window, with the main page laid out, a
 // settings file in a fresh folder, a fake drive table, a recording document
-// opener and, unless a test says otherwise, a worker starter that only notes
-// what it was asked to start.
+// opener, runs on an in-memory file system and, unless a test says otherwise,
+// a worker starter that only notes what it was asked to start (FinishRun
+// then runs it to its end).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "bench/engine.h"
+#include "support/fake_clock.h"
+#include "support/fake_file_service.h"
 #include "support/fake_html_window.h"
 #include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg.h"
@@ -30,7 +33,6 @@ class MainWindowTest : public ::testing::Test {
     SetApplicationPaths(&paths);
     CDHtmlDialogEx::SetWindowFactory(&factory);
     testing::ResetPageInitialized();
-    savedServices = bench::GetEngineServices();
 
     drives = {MakeDrive('C', platform::DriveType::Fixed, "/"),
               MakeDrive('D', platform::DriveType::Removable, "/media/ann/stick")};
@@ -46,17 +48,33 @@ class MainWindowTest : public ::testing::Test {
       opened.push_back(path);
       return true;
     });
-    SetWorkerStarter([this](platform::WorkerEntry entry, void* parameter) {
-      starts.push_back({entry, parameter});
+    SetWorkerStarter([this](std::function<void()> work) {
+      starts.push_back({std::move(work)});
       return startResult;
     });
+    files.folders = {"/"};
+    bench::RunServices services;
+    services.files = &files;
+    services.clock = &clock;
+    SetRunServices(services);
+  }
+
+  // The run the last click started, stopped and executed to its end on this
+  // thread, and what it posted handled: the window is idle again.
+  void FinishRun(CQuarrimDlg& dlg, test::FakeHtmlWindow& w) {
+    ASSERT_FALSE(starts.empty());
+    ASSERT_NE(dlg.CurrentRun(), nullptr);
+    dlg.CurrentRun()->RequestStop();
+    starts.back().work();
+    EXPECT_FALSE(dlg.RunExists());
+    w.RunPosted();
   }
 
   void TearDown() override {
     SetWorkerStarter(nullptr);
     SetDriveSources(nullptr, nullptr);
     SetDocumentOpener(nullptr);
-    bench::SetEngineServices(savedServices);
+    SetRunServices({});
     CDHtmlDialogEx::SetWindowFactory(nullptr);
     SetApplicationPaths(nullptr);
     testing::ResetPageInitialized();
@@ -103,19 +121,19 @@ class MainWindowTest : public ::testing::Test {
   }
 
   struct Start {
-    platform::WorkerEntry entry;
-    void* parameter;
+    std::function<void()> work;  // the run's Execute
   };
 
   test::TempAppPaths temp{"vqx-runctl"};
   std::filesystem::path& dir = temp.dir;
   ApplicationPaths& paths = temp.paths;
   test::FakeHtmlWindowFactory factory;
-  bench::EngineServices savedServices;
   std::vector<platform::Drive> drives;
   std::map<std::string, platform::DiskSpace> space;
   std::vector<std::string> opened;
   std::vector<Start> starts;
+  vqx::testing::FakeFileService files;
+  vqx::testing::FakeClock clock;
   char fakeThread = 0;
   platform::WorkerThread* startResult = reinterpret_cast<platform::WorkerThread*>(&fakeThread);
 };

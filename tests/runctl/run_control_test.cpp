@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "bench/bench_tests.h"
 #include "main_window_fixture.h"
 
 namespace vqx::ui {
@@ -8,16 +9,6 @@ namespace {
 
 class RunControlTest : public MainWindowTest {
  protected:
-  // The worker's last notifications and its clean-up, as the engine ends a run.
-  static void FinishRun(CQuarrimDlg& dlg, test::FakeHtmlWindow& w, const std::string& mode) {
-    bench::BenchWindow& bw = dlg.BenchWindowOf();
-    bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::nullopt, mode});
-    bw.PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
-    dlg.running.store(0);
-    dlg.worker.store(nullptr);
-    w.RunPosted();
-  }
-
   static void ExpectIdleLook(test::FakeHtmlWindow& w) {
     const struct {
       const char* id;
@@ -56,40 +47,37 @@ class RunControlTest : public MainWindowTest {
 TEST_F(RunControlTest, EachButtonStartsItsWorkerAndClearsOnlyItsScores) {
   const struct {
     const char* button;
-    platform::WorkerEntry entry;
     std::vector<int> cleared;
   } cases[] = {
-      {"All", bench::BenchWorkerAll, {0, 1, 2, 3, 4, 5, 6, 7}},
-      {"Sequential", bench::BenchWorkerSequential, {0, 1}},
-      {"Random512KB", bench::BenchWorkerRandom512KB, {2, 3}},
-      {"Random4KB", bench::BenchWorkerRandom4KB, {4, 5}},
-      {"Random4KB32QD", bench::BenchWorkerRandom4KB32QD, {6, 7}},
+      {"All", {0, 1, 2, 3, 4, 5, 6, 7}},      {"Sequential", {0, 1}}, {"Random512KB", {2, 3}},
+      {"Random4KB", {4, 5}}, {"Random4KB32QD", {6, 7}},
   };
   for (const auto& c : cases) {
     testing::ResetPageInitialized();
     starts.clear();
     CQuarrimDlg dlg;
     test::FakeHtmlWindow& w = OpenLoaded(dlg);
-    for (int i = 0; i < bench::SCORE_COUNT; ++i) dlg.score[i].store(10.0 + i);
+    for (int i = 0; i < bench::SCORE_COUNT; ++i) dlg.score[i] = 10.0 + i;
     w.UserSelect("TestSize", 1);
 
     EXPECT_EQ(w.Click(c.button), std::optional<bool>(true)) << c.button;
 
     ASSERT_EQ(starts.size(), 1u) << c.button;
-    EXPECT_EQ(starts[0].entry, c.entry) << c.button;
-    EXPECT_EQ(starts[0].parameter, static_cast<bench::BenchmarkContext*>(&dlg)) << c.button;
-    EXPECT_EQ(dlg.running.load(), 1);
-    EXPECT_EQ(dlg.worker.load(), startResult);
-    EXPECT_EQ(dlg.testSizeText, "100") << "the page's values are read before the start";
+    ASSERT_NE(dlg.CurrentRun(), nullptr);
+    const bench::RunSpec& spec = dlg.CurrentRun()->Spec();
+    EXPECT_STREQ(bench::BENCH_TESTS[spec.test].name, c.button);
+    EXPECT_TRUE(dlg.RunExists());
+    EXPECT_EQ(spec.sizeBytes, 100u << 20) << "the page's values are read before the start";
+    EXPECT_EQ(spec.passes, 3);
     for (int i = 0; i < bench::SCORE_COUNT; ++i) {
       const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), i) != c.cleared.end();
-      EXPECT_EQ(dlg.score[i].load(), cleared ? 0.0 : 10.0 + i) << c.button << " " << i;
+      EXPECT_EQ(dlg.score[i], cleared ? 0.0 : 10.0 + i) << c.button << " " << i;
       EXPECT_EQ(w.Element(bench::SCORE_NAMES[i])->className, cleared ? "meter0" : "meter1")
           << c.button << " " << i;
     }
     ExpectRunningLook(w);
     EXPECT_TRUE(MenuBarEnabled(w, false)) << c.button;
-    dlg.worker.store(nullptr);
+    FinishRun(dlg, w);
   }
 }
 
@@ -100,11 +88,12 @@ TEST_F(RunControlTest, AnyButtonStopsTheRunAndASecondClickOnlyEnablesTheMenus) {
     CQuarrimDlg dlg;
     test::FakeHtmlWindow& w = OpenLoaded(dlg);
     w.Click("Random4KB");
-    ASSERT_EQ(dlg.running.load(), 1);
+    ASSERT_TRUE(dlg.RunExists());
 
     w.Click(stopper);
     EXPECT_EQ(starts.size(), 1u) << stopper;
-    EXPECT_EQ(dlg.running.load(), 0) << stopper;
+    EXPECT_FALSE(dlg.CurrentRun()->Going()) << stopper;
+    EXPECT_TRUE(dlg.RunExists()) << "until the worker has cleaned up";
     EXPECT_EQ(w.Element("Message")->innerHtml, "&nbsp;Stopping...") << stopper;
     EXPECT_TRUE(MenuBarEnabled(w, true)) << stopper;
     ExpectRunningLook(w);  // the buttons wait for the worker's end
@@ -117,35 +106,43 @@ TEST_F(RunControlTest, AnyButtonStopsTheRunAndASecondClickOnlyEnablesTheMenus) {
     EXPECT_EQ(w.OpsOf("innerHTML").size(), messageWrites);
     EXPECT_TRUE(MenuBarEnabled(w, true));
 
-    FinishRun(dlg, w, "");
+    FinishRun(dlg, w);
     ExpectIdleLook(w);
     EXPECT_EQ(w.Element("Message")->innerHtml, "&nbsp;Stopping...") << "the text stays";
   }
 }
 
-TEST_F(RunControlTest, TitleFollowsTheWorkersStatusAndTheModeAfterTheRun) {
+TEST_F(RunControlTest, TitleFollowsTheRunsStatusAndItsTestDataAfterTheRun) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  dlg.OnTestModeAllFF();
   w.Click("Sequential");
-  bench::BenchWindow& bw = dlg.BenchWindowOf();
-  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::string("Preparing..."), std::nullopt});
+  bench::RunObserver& observer = dlg.RunObserverOf();
+  observer.OnStatus("Preparing...");
   w.RunPosted();
   EXPECT_EQ(w.title, "VQX 3 - Preparing...");
-  bw.PostBenchMessage({bench::WM_BENCH_STATUS, std::string("Sequential Read [1/3]"), std::nullopt});
+  observer.OnStatus("Sequential Read [1/3]");
   w.RunPosted();
   EXPECT_EQ(w.title, "VQX 3 - Sequential Read [1/3]");
-  dlg.score[0].store(512.5);
-  bw.PostBenchMessage({bench::WM_BENCH_SCORE, std::nullopt, std::nullopt});
+  bench::RunResult scored;
+  scored.spec = dlg.CurrentRun()->Spec();
+  scored.results[0].mbps = 512.5;
+  scored.results[2].mbps = 99.0;  // not this test's: the window keeps its own
+  observer.OnScore(scored);
   w.RunPosted();
   EXPECT_EQ(w.Element("SequentialRead")->innerHtml, "&nbsp;512.5&nbsp;");
+  EXPECT_EQ(dlg.score[2], 0.0);
 
-  FinishRun(dlg, w, "<All 0xFF, 1Fill>");
+  FinishRun(dlg, w);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <All 0xFF, 1Fill>");
   ExpectIdleLook(w);
   EXPECT_TRUE(MenuBarEnabled(w, true));
 
+  // The mode of the run that ended, not the one chosen since.
+  dlg.OnTestModeDefault();
   w.Click("Sequential");
-  FinishRun(dlg, w, "");
+  dlg.OnTestModeAll00();
+  FinishRun(dlg, w);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0");
 }
 
@@ -155,8 +152,7 @@ TEST_F(RunControlTest, AThreadThatCannotStartLeavesTheWindowIdle) {
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.Click("All");
   EXPECT_EQ(starts.size(), 1u);
-  EXPECT_EQ(dlg.running.load(), 0);
-  EXPECT_EQ(dlg.worker.load(), nullptr);
+  EXPECT_FALSE(dlg.RunExists());
   for (const auto& op : w.OpsOf("title")) EXPECT_NE(op.value, "Stop");
   for (const auto& op : w.OpsOf("disabled")) EXPECT_EQ(op.value, "false");
   // No notification will come, so nothing may stay greyed.
@@ -169,14 +165,13 @@ TEST_F(RunControlTest, AThreadThatCannotStartLeavesTheWindowIdle) {
 TEST_F(RunControlTest, AWorkerThatEndsBeforeItsStartReturnsLeavesNoRunBehind) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  SetWorkerStarter([&](platform::WorkerEntry, void* parameter) {
-    auto* context = static_cast<bench::BenchmarkContext*>(parameter);
-    context->running.store(0);  // the worker's clean-up, finished at once
-    context->worker.store(nullptr);
+  SetWorkerStarter([&](std::function<void()> work) {
+    dlg.CurrentRun()->RequestStop();
+    work();  // the whole run, ended before the start returns
     return startResult;
   });
   w.Click("Sequential");
-  EXPECT_EQ(dlg.worker.load(), nullptr);
+  EXPECT_FALSE(dlg.RunExists());
   w.PressCloseBox();
   EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL)) << "no run may hold the window open";
 }
@@ -187,14 +182,16 @@ TEST_F(RunControlTest, RunsUseTheListedDrivesAndThePassLengthFromTheEnvironment)
   setenv("VQX_PASS_MS", "250", 1);
   w.Click("Sequential");
   unsetenv("VQX_PASS_MS");
-  const bench::EngineServices& services = bench::GetEngineServices();
-  EXPECT_EQ(services.passLengthMs, 250u);
-  EXPECT_EQ(services.drives, &ListedDrives());
-  EXPECT_EQ(services.appName, "vqx");
-  dlg.worker.store(nullptr);
+  // The drive list showed C at "/": later mounts do not move the run.
+  drives = {MakeDrive('C', platform::DriveType::Fixed, "/elsewhere")};
+  const bench::RunSpec first = dlg.CurrentRun()->Spec();
+  EXPECT_EQ(first.passLengthMs, 250u);
+  EXPECT_EQ(first.location.letter, 'C');
+  EXPECT_EQ(first.location.folder, "/");
+  FinishRun(dlg, w);
   w.Click("Sequential");
-  EXPECT_EQ(bench::GetEngineServices().passLengthMs, bench::DEFAULT_PASS_MS);
-  dlg.worker.store(nullptr);
+  EXPECT_EQ(dlg.CurrentRun()->Spec().passLengthMs, bench::DEFAULT_PASS_MS);
+  FinishRun(dlg, w);
 }
 
 TEST(PassLengthFromText, AcceptsWholeMillisecondsUpToAnHour) {

@@ -28,7 +28,7 @@ TEST_F(ScoreDisplayTest, EachScoreGetsItsNumberMeterAndClass) {
       {6, 20000.0, "20000&nbsp;", "0px", "meter1"},
       {7, 100000.01, "99999&nbsp;", "0px", "meter1"},
   };
-  for (const auto& c : cases) dlg.score[c.slot].store(c.score);
+  for (const auto& c : cases) dlg.score[c.slot] = c.score;
   dlg.RefreshScores();
   for (const auto& c : cases) {
     const test::FakeElement& e = *w.Element(bench::SCORE_NAMES[c.slot]);
@@ -68,7 +68,7 @@ TEST_F(ScoreDisplayTest, APageWithoutOneScoreElementStillShowsTheOthers) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.RemoveElement("RandomWrite512KB");
-  for (auto& slot : dlg.score) slot.store(42.0);
+  for (auto& slot : dlg.score) slot = 42.0;
   const std::size_t before = w.ops.size();
   dlg.RefreshScores();
   for (std::size_t i = before; i < w.ops.size(); ++i) {

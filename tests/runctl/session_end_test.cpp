@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "bench/engine_state.h"
 #include "main_window_fixture.h"
 
 namespace vqx::ui {
@@ -17,55 +16,56 @@ TEST_F(SessionEndTest, IdleWindowEndsAtOnce) {
 }
 
 // A signal during a run stops it like a click on a button; the window goes
-// only once the worker has cleaned up and let go of the window.
-TEST_F(SessionEndTest, RunningWindowStopsTheRunAndEndsAfterTheWorker) {
+// only once the run has cleaned up and ended.
+TEST_F(SessionEndTest, RunningWindowStopsTheRunAndEndsAfterTheRun) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.Click("Sequential");
-  ASSERT_EQ(dlg.running.load(), 1);
+  ASSERT_TRUE(dlg.RunExists());
 
   CQuarrimDlg::EndSession();
-  EXPECT_EQ(dlg.running.load(), 0);
+  EXPECT_FALSE(dlg.CurrentRun()->Going());
   EXPECT_EQ(w.Element("Message")->innerHtml, "&nbsp;Stopping...");
   EXPECT_FALSE(w.endCode.has_value());
 
-  // The worker posts its end but has not yet cleared `worker`.
-  dlg.BenchWindowOf().PostBenchMessage({bench::WM_BENCH_DONE, std::nullopt, std::nullopt});
+  // The run has told its end but has not yet returned.
+  dlg.RunObserverOf().OnDone(bench::RunResult{});
   w.RunPosted();
   ASSERT_TRUE(w.FireTimer(5965));
   EXPECT_FALSE(w.endCode.has_value());
 
-  dlg.worker.store(nullptr);
+  FinishRun(dlg, w);
   ASSERT_TRUE(w.FireTimer(5965));
   EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
 }
 
-// A second signal cuts the run short; when the worker has ended within the
+// A second signal cuts the run short; when the run has ended within the
 // grace the window ends as after one signal.
-TEST_F(SessionEndTest, SecondRequestCutsTheRunShortAndEndsWithTheWorker) {
+TEST_F(SessionEndTest, SecondRequestCutsTheRunShortAndEndsWithTheRun) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.Click("Sequential");
   CQuarrimDlg::EndSession();
   CQuarrimDlg::EndSession();
-  EXPECT_EQ(dlg.running.load(), 0);
-  EXPECT_FALSE(bench::PassTimerActive());
-  dlg.worker.store(nullptr);
+  EXPECT_FALSE(dlg.CurrentRun()->Going());
+  EXPECT_TRUE(dlg.CurrentRun()->CutShortAsked());
+  FinishRun(dlg, w);
   ASSERT_TRUE(w.FireTimer(5966));  // the grace is over: nothing is left
   ASSERT_TRUE(w.FireTimer(5965));
   EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
   EXPECT_TRUE(w.MessageBoxes().empty());
 }
 
-// A worker stuck on a drive that does not answer: the program ends without
-// it and says which file it leaves.
-TEST_F(SessionEndTest, SecondRequestWithAStuckWorkerEndsTheProgramNamingTheFile) {
+// A run stuck on a drive that does not answer (here: prepared, its test file
+// written, and never going on): the program ends without it and says which
+// file it leaves.
+TEST_F(SessionEndTest, SecondRequestWithAStuckRunEndsTheProgramNamingTheFile) {
   EXPECT_EXIT(
       {
         CQuarrimDlg dlg;
         test::FakeHtmlWindow& w = OpenLoaded(dlg);
         w.Click("Sequential");
-        bench::detail::PublishLeftBehind("/mnt/x/VeskQuarrim0000002A/VeskQuarrim0000002B.tmp");
+        dlg.CurrentRun()->Prepare();
         CQuarrimDlg::EndSession();
         CQuarrimDlg::EndSession();
         w.FireTimer(5966);
@@ -73,7 +73,7 @@ TEST_F(SessionEndTest, SecondRequestWithAStuckWorkerEndsTheProgramNamingTheFile)
       },
       ::testing::ExitedWithCode(1),
       "vqx: The drive does not answer; the run ended without removing "
-      "/mnt/x/VeskQuarrim0000002A/VeskQuarrim0000002B.tmp");
+      "/VeskQuarrim[0-9A-F]{8}/VeskQuarrim[0-9A-F]{8}[.]tmp");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(TestDataCommandsTest, EachModeIsMarkedStoredAndShownInTheTitle) {
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   for (const auto& c : cases) {
     w.ChooseMenuCommand(c.command);
-    EXPECT_EQ(dlg.testDataMode.load(), c.mode);
+    EXPECT_EQ(dlg.testDataMode, c.mode);
     EXPECT_EQ(StoredMode(), c.stored);
     EXPECT_EQ(w.title, c.title);
     ASSERT_TRUE(w.menuBar.has_value());
@@ -65,7 +65,7 @@ TEST_F(TestDataCommandsTest, ASettingsFileThatCannotBeWrittenKeepsTheModeForTheS
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
   w.ChooseMenuCommand(ID_TEST_MODE_ALL00);
-  EXPECT_EQ(dlg.testDataMode.load(), 1);
+  EXPECT_EQ(dlg.testDataMode, 1);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <All 0x00, 0Fill>");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
   EXPECT_TRUE(w.MessageBoxes().empty());
@@ -102,16 +102,16 @@ TEST_F(TestDataCommandsTest, HelpOpensTheManualOfTheUsersLanguageFromTheManualFo
 TEST_F(TestDataCommandsTest, ExitClosesWhenIdleAndIsRefusedDuringARun) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  dlg.msgStopBenchmark.Set("Stop the benchmark first.");
+  dlg.msgStopBenchmark = "Stop the benchmark first.";
   w.Click("Sequential");
   w.Click("Sequential");  // stopping: the menus are usable while the worker ends
-  ASSERT_NE(dlg.worker.load(), nullptr);
+  ASSERT_TRUE(dlg.RunExists());
   w.ChooseMenuCommand(ID_FILE_EXIT);
   EXPECT_FALSE(w.endCode.has_value());
   ASSERT_EQ(w.MessageBoxes().size(), 1u);
   EXPECT_EQ(w.MessageBoxes()[0].text, "Stop the benchmark first.");
 
-  dlg.worker.store(nullptr);
+  FinishRun(dlg, w);
   w.ChooseMenuCommand(ID_FILE_EXIT);
   EXPECT_EQ(w.endCode, std::optional<int>(RESULT_CANCEL));
   EXPECT_EQ(w.MessageBoxes().size(), 1u);

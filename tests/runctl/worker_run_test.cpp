@@ -24,20 +24,23 @@ class WorkerRunTest : public MainWindowTest {
     space["/fake/scratch"] = {100 * GB, 50 * GB, 50 * GB};
     files.folders = {"/fake", "/fake/root", "/fake/scratch"};
     clock.step = 1;
-    bench::EngineServices services;
+    bench::RunServices services;
     services.files = &files;
     services.clock = &clock;
-    bench::SetEngineServices(services);
+    SetRunServices(services);
+    setenv("VQX_PASS_MS", "20", 1);
+  }
+  void TearDown() override {
+    unsetenv("VQX_PASS_MS");
+    MainWindowTest::TearDown();
   }
 
-  // The window's thread: runs what the worker posted and fires the pass timer
-  // until the run has ended. Returns the titles the window showed.
+  // The window's thread: runs what the run posted until it has ended. Returns the titles the window showed.
   std::vector<std::string> Pump(CQuarrimDlg& dlg, test::FakeHtmlWindow& w) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       w.RunPosted();
-      if (w.HasTimer(bench::PASS_TIMER_ID)) w.FireTimer(bench::PASS_TIMER_ID);
-      if (dlg.worker.load() == nullptr) break;
+      if (!dlg.RunExists()) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     w.RunPosted();
@@ -65,14 +68,14 @@ TEST_F(WorkerRunTest, SequentialRunOnTheChosenDriveEndsIdleWithItsScores) {
   w.Click("Sequential");
   std::vector<std::string> titles = Pump(dlg, w);
 
-  ASSERT_EQ(dlg.worker.load(), nullptr) << "the run did not end";
+  ASSERT_FALSE(dlg.RunExists()) << "the run did not end";
   ASSERT_FALSE(files.opens.empty());
   for (const auto& open : files.opens) {
     EXPECT_EQ(open.path.rfind("/fake/scratch/VeskQuarrim", 0), 0u) << open.path;
   }
   EXPECT_TRUE(files.EntriesBelow("/fake/scratch").empty());
-  EXPECT_GT(dlg.score[0].load(), 0.0);
-  EXPECT_GT(dlg.score[1].load(), 0.0);
+  EXPECT_GT(dlg.score[0], 0.0);
+  EXPECT_GT(dlg.score[1], 0.0);
   EXPECT_NE(w.Element("SequentialRead")->innerHtml, "&nbsp;0.000&nbsp;");
   EXPECT_EQ(w.Element("SequentialRead")->className, "meter1");
   ASSERT_GE(titles.size(), 3u);
@@ -88,7 +91,7 @@ TEST_F(WorkerRunTest, AFailureIsShownByTheWorkerInTheMainWindowsBox) {
   files.space = {100 * GB, 10 * 1024 * 1024, 10 * 1024 * 1024};  // less than 50 MiB free
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  dlg.msgDiskCapacityError.Set("There is not enough free space on the drive.");
+  dlg.runTexts.diskCapacityError = "There is not enough free space on the drive.";
   w.UserSelect("TestDrive", 1);
   w.Click("TestDrive");
   w.UserSelect("TestSize", 0);
@@ -96,14 +99,14 @@ TEST_F(WorkerRunTest, AFailureIsShownByTheWorkerInTheMainWindowsBox) {
   w.Click("Sequential");
   Pump(dlg, w);
 
-  ASSERT_EQ(dlg.worker.load(), nullptr);
+  ASSERT_FALSE(dlg.RunExists());
   const auto boxes = w.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "There is not enough free space on the drive.");
   EXPECT_EQ(boxes[0].caption, "vqx");
   EXPECT_FALSE(boxes[0].fromWindowThread);
   EXPECT_TRUE(files.EntriesBelow("/fake/scratch").empty());
-  EXPECT_EQ(dlg.score[0].load(), 0.0);
+  EXPECT_EQ(dlg.score[0], 0.0);
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0");
   EXPECT_EQ(w.Element("Sequential")->innerHtml, "Seq");
 }

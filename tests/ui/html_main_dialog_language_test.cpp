@@ -110,7 +110,7 @@ TEST_F(LanguageStartTest, ALanguageThatIsNotListedShowsTheFatalBox) {
   EXPECT_EQ(boxes[0].text, "Fatal Error. Missing Language Files!!");
   EXPECT_FALSE(Checked(w, 38912));
   // Texts still come from somewhere: the run messages have their built-in words.
-  EXPECT_EQ(dlg.msgDiskReadError.Get(), "Reading the test file failed.");
+  EXPECT_EQ(dlg.runTexts.diskReadError, "Reading the test file failed.");
 }
 
 TEST_F(LanguageStartTest, AnEmptyLanguageFolderLeavesBothSubmenusEmpty) {

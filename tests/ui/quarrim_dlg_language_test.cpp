@@ -52,9 +52,9 @@ TEST_F(ApplyLanguageTest, PuttingALanguageIntoMenusMessagesAndTooltips) {
   EXPECT_EQ(CommandText(w, ID_ZOOM_125), "125%");
   EXPECT_EQ(w.menuBar->SubMenuAt(4)->ItemAt(0)->text, "A-N");
 
-  EXPECT_EQ(dlg.msgDiskReadError.Get(), "Lesen fehlgeschlagen.");
-  EXPECT_EQ(dlg.msgDiskWriteError.Get(), "Write failed.");
-  EXPECT_EQ(dlg.msgStopBenchmark.Get(), "Stop first.");
+  EXPECT_EQ(dlg.runTexts.diskReadError, "Lesen fehlgeschlagen.");
+  EXPECT_EQ(dlg.runTexts.diskWriteError, "Write failed.");
+  EXPECT_EQ(dlg.msgStopBenchmark, "Stop first.");
   EXPECT_EQ(w.Element("TestDrive")->title, "Laufwerk");
   EXPECT_EQ(w.Element("TestSize")->title,
             "Gr\xC3\xB6\xC3\x9F"
@@ -96,15 +96,15 @@ TEST_F(ApplyLanguageTest, LaterTextsFollowTheLanguageWithTheProgramsEnglishBehin
   EXPECT_NE(std::find(w.ops.begin(), w.ops.end(),
                       test::ElementOp{"Comment", "placeholder", "Kommentar", true}),
             w.ops.end());
-  EXPECT_EQ(dlg.msgLeftoverRemoved.Get(), "Alter Testordner entfernt: %1");
-  EXPECT_EQ(dlg.msgFileNotRemoved.Get(), "The test file could not be removed.");
-  EXPECT_EQ(dlg.msgDirectIoError.Get(), "This drive does not support direct I/O.");
+  EXPECT_EQ(dlg.runTexts.leftoverRemoved, "Alter Testordner entfernt: %1");
+  EXPECT_EQ(dlg.runTexts.fileNotRemoved, "The test file could not be removed.");
+  EXPECT_EQ(dlg.runTexts.directIoError, "This drive does not support direct I/O.");
   const DetailsTexts details = LoadDetailsTexts(dlg);
   EXPECT_EQ(details.tests[1], "Sequenziell 1 MiB");
   EXPECT_EQ(details.tests[4], "Random 4KB QD32");
 
-  dlg.score[6].store(3000.0);
-  dlg.driveShare.Set(6, {1000, 12});
+  dlg.score[6] = 3000.0;
+  dlg.driveShare[6] = {1000, 12};
   dlg.RefreshScores();
   EXPECT_EQ(w.Element("RandomRead4KB32QD")->title,
             "732421.9 IOPS\nAnteil des Laufwerks: 1.2 % (aus dem Speicher)");
@@ -114,7 +114,7 @@ TEST_F(ApplyLanguageTest, LaterTextsFollowTheLanguageWithTheProgramsEnglishBehin
             "732421.9 IOPS\nDrive share: 1.2 % (served mostly from memory)");
   EXPECT_EQ(w.title, "VeskQuarrimX 3.0 <Direct>");
   EXPECT_EQ(CommandText(w, ID_IO_MODE_DIRECT), "Direct &I/O");
-  EXPECT_EQ(dlg.msgLeftoverRemoved.Get(), "Removed a test folder left by an earlier run: %1");
+  EXPECT_EQ(dlg.runTexts.leftoverRemoved, "Removed a test folder left by an earlier run: %1");
 }
 
 TEST_F(ApplyLanguageTest, TheLanguagePopupAlwaysCarriesTheEnglishWord) {
@@ -197,7 +197,7 @@ TEST_F(ApplyLanguageTest, LanguageCommandSwitchesAtOnceMarksAndStores) {
   EXPECT_EQ(dlg.currentLang, "German");
   EXPECT_EQ(BarText(w, 0), "&Datei");
   EXPECT_EQ(w.Element("TestDrive")->title, "Laufwerk");
-  EXPECT_EQ(dlg.msgDiskReadError.Get(), "Lesen fehlgeschlagen.");
+  EXPECT_EQ(dlg.runTexts.diskReadError, "Lesen fehlgeschlagen.");
   EXPECT_TRUE(Checked(w, LANGUAGE_COMMAND_BASE + 1));
   EXPECT_FALSE(Checked(w, LANGUAGE_COMMAND_BASE));
   EXPECT_EQ(StoredLanguage(), "German");
@@ -237,10 +237,10 @@ TEST_F(ApplyLanguageTest, AnUnreadableLanguageNeverLeavesAMessageEmpty) {
   Setting("[Setting]\nLanguage=Broken\n");
   CQuarrimDlg dlg;
   OpenLoaded(dlg);
-  EXPECT_EQ(dlg.msgDiskCapacityError.Get(),
+  EXPECT_EQ(dlg.runTexts.diskCapacityError,
             "There is not enough free space on this drive for the test file.");
-  EXPECT_EQ(dlg.msgDiskCreateFileError.Get(), "The test file could not be created on this drive.");
-  EXPECT_EQ(dlg.msgStopBenchmark.Get(), "A benchmark is still running. Please stop it first.");
+  EXPECT_EQ(dlg.runTexts.diskCreateFileError, "The test file could not be created on this drive.");
+  EXPECT_EQ(dlg.msgStopBenchmark, "A benchmark is still running. Please stop it first.");
 }
 
 TEST_F(ApplyLanguageTest, Utf16LanguageFileWorks) {

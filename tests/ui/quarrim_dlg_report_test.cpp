@@ -44,10 +44,10 @@ TEST_F(CopyReportTest, BeforeAnyRunTheReportHasZeroScoresAndThePagesSettings) {
 TEST_F(CopyReportTest, TheReportTakesTheLastRunsScoresAndWhatThePageShowsNow) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  dlg.score[0].store(123.4567);
-  dlg.score[6].store(40.96);
-  dlg.driveCapacityText.Set("C: 41.5% (80.2/193.2 GB)");
-  dlg.testDataMode.store(1);
+  dlg.score[0] = 123.4567;
+  dlg.score[6] = 40.96;
+  dlg.driveCapacityText = "C: 41.5% (80.2/193.2 GB)";
+  dlg.testDataMode = 1;
   w.UserSelect("TestNumber", 4);
   w.UserSelect("TestSize", 1);
   w.UserType("Comment", "after %OS% upgrade");

@@ -123,9 +123,9 @@ TEST_F(ZoomTest, AStoredZoomOutsideTheTableIsAutomaticAndStaysStored) {
 TEST_F(ZoomTest, ZoomIsRefusedDuringARunAndAllowedAfterIt) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& w = OpenLoaded(dlg);
-  dlg.msgStopBenchmark.Set("Stop the benchmark first.");
+  dlg.msgStopBenchmark = "Stop the benchmark first.";
   w.Click("Sequential");
-  ASSERT_NE(dlg.worker.load(), nullptr);
+  ASSERT_TRUE(dlg.RunExists());
   w.ChooseMenuCommand(ID_ZOOM_200);
   ASSERT_EQ(w.MessageBoxes().size(), 1u);
   EXPECT_EQ(w.MessageBoxes()[0].text, "Stop the benchmark first.");
@@ -134,7 +134,7 @@ TEST_F(ZoomTest, ZoomIsRefusedDuringARunAndAllowedAfterIt) {
   EXPECT_FALSE(Restarted(w));
   EXPECT_TRUE(w.visible);
 
-  dlg.worker.store(nullptr);  // the run has ended
+  FinishRun(dlg, w);
   w.ChooseMenuCommand(ID_ZOOM_200);
   EXPECT_EQ(StoredZoom(), "200");
   EXPECT_TRUE(Restarted(w));

@@ -3,26 +3,26 @@
 #include <pthread.h>
 
 #include <new>
+#include <utility>
 
 namespace vqx::platform {
 
 class WorkerThread {
  public:
-  WorkerThread(WorkerEntry entry, void* parameter) : entry_(entry), parameter_(parameter) {}
+  explicit WorkerThread(std::function<void()> work) : work_(std::move(work)) {}
   static void* Run(void* self) {
     auto* thread = static_cast<WorkerThread*>(self);
-    thread->entry_(thread->parameter_);
+    thread->work_();
     delete thread;
     return nullptr;
   }
 
  private:
-  WorkerEntry entry_;
-  void* parameter_;
+  std::function<void()> work_;
 };
 
-WorkerThread* BeginWorkerThread(WorkerEntry entry, void* parameter) {
-  auto* thread = new (std::nothrow) WorkerThread(entry, parameter);
+WorkerThread* BeginWorkerThread(std::function<void()> work) {
+  auto* thread = new (std::nothrow) WorkerThread(std::move(work));
   if (thread == nullptr) return nullptr;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
