@@ -20,6 +20,7 @@
 #include "bench/run_recorder.h"
 #include "bench/run_result.h"
 #include "bench/run_spec.h"
+#include "bench/run_texts.h"
 #include "bench/shared_text.h"
 #include "platform/clock.h"
 #include "platform/file_service.h"

@@ -18,7 +18,7 @@
 #include "cli/cli_window.h"
 #include "cli/details_format.h"
 #include "cli/drive_choice.h"
-#include "cli/message_texts.h"
+#include "cli/cli_language.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_outcome.h"
@@ -191,7 +191,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   const char* details = std::getenv("VQX_DETAILS");
   services.recordDetails = details == nullptr || std::string(details) != "0";
   const std::string englishPath = EnglishLanguagePath(sysinfo::SystemResourceFolder());
-  const bench::RunTexts texts = LoadRunTexts(languagePath, englishPath);
+  const bench::RunTexts texts = bench::LoadRunTexts(languagePath, englishPath);
   bench::Run run(spec, texts, services, window);
 
   Progress progress(std::cerr, platform::IsTerminal(2));

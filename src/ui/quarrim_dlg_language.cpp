@@ -69,15 +69,9 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   }
   if (Menu* bar = GetMenu()) SetMenu(bar);
 
-  auto message = [this](const char* key) {
-    return i18n::RunMessageText(currentLangPath, defaultLangPath, key);
-  };
-  msgStopBenchmark = message(i18n::KEY_STOP_BENCHMARK);
-  runTexts.diskCapacityError = message(i18n::KEY_DISK_CAPACITY_ERROR);
-  runTexts.diskCreateFileError = message(i18n::KEY_DISK_CREATE_FILE_ERROR);
-  runTexts.diskWriteError = message(i18n::KEY_DISK_WRITE_ERROR);
-  runTexts.diskReadError = message(i18n::KEY_DISK_READ_ERROR);
-  bench::ApplyRunTexts(runTexts, [this](i18n::Text text) { return GetLangText(text); });
+  msgStopBenchmark =
+      i18n::RunMessageText(currentLangPath, defaultLangPath, i18n::KEY_STOP_BENCHMARK);
+  runTexts = bench::LoadRunTexts(currentLangPath, defaultLangPath);
 
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
