@@ -89,15 +89,7 @@ def place(title, x, y):
 
 
 def run_test(window, button):
-    before = len(window.recorder.titles)
-    window.press(button)
-    # A short run on a fast machine can begin and end between two looks at the
-    # buttons (seen: 50 MiB on a tmpfs with 400 ms passes); its progress
-    # titles then show that it ran.
-    window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop") or any(
-        title.startswith("VQX 3 - ") for title in window.recorder.titles[before:]))
-    window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, f"the idle title after {button}", timeout=60)
-    window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+    window.run_to_end(button, timeout=60)
 
 
 def check_latency(rows):

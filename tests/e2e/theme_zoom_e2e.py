@@ -267,10 +267,7 @@ def run_and_theme(program, args, drive, own_file_system):
     if can_run:
         window.choose_option("TestDrive", lambda name: name.rstrip().endswith(" " + drive))
         window.choose_option("TestNumber", lambda name: name.strip() == "1")
-        window.press("Sequential")
-        window.wait_for("the running look", lambda: e2e.buttons_show(window, "Stop"))
-        window.wait_for_title(lambda t: t == e2e.IDLE_TITLE, "the idle title after the run", timeout=30)
-        window.wait_for("the idle look", lambda: e2e.buttons_show(window, "idle"))
+        window.run_to_end("Sequential")
     typed = type_comment(window, "kept across themes")
     before = scores(window)
     if can_run and e2e.score_value(before["SequentialRead"]) <= 0:

@@ -140,6 +140,18 @@ class Window:
                 return name
         raise Failure(f"no option of {element_id} fits; options: {names}")
 
+    def run_to_end(self, button, timeout=30):
+        """Presses a test button and waits for the run to start and to end."""
+        before = len(self.recorder.titles)
+        self.press(button)
+        # A short run on a fast machine can begin and end between two looks at
+        # the buttons (seen: 50 MiB on a tmpfs with 400 ms passes); its
+        # progress titles then show that it ran.
+        self.wait_for("the running look", lambda: buttons_show(self, "Stop") or any(
+            title.startswith("VQX 3 - ") for title in self.recorder.titles[before:]))
+        self.wait_for_title(lambda t: t == IDLE_TITLE, f"the idle title after {button}", timeout=timeout)
+        self.wait_for("the idle look", lambda: buttons_show(self, "idle"))
+
     def choose_small_run(self, drive, own_file_system):
         """Picks the test's own drive (the drive list names each drive's test
         folder), 50 MiB and one pass. Without a file system of the test's own
