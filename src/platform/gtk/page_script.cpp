@@ -1,94 +1,13 @@
 #include "platform/gtk/page_script.h"
 
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/string_literal.h"
 
 namespace vqx::platform::gtk {
-namespace {
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
-std::size_t Utf8Length(const std::string& text, std::size_t i, uint32_t& cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  std::size_t n = 0;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-void AppendEscape(std::string& out, uint32_t unit) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit & 0xFFFFu));
-  out += buffer;
-}
-
-}  // namespace
 
 std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    uint32_t cp = 0;
-    const std::size_t n = Utf8Length(text, i, cp);
-    if (n == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    switch (cp) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '<':
-      case '>':
-      case '&':
-      case 0x2028:
-      case 0x2029:
-        AppendEscape(out, cp);
-        break;
-      default:
-        if (cp < 0x20 || cp == 0x7F) {
-          AppendEscape(out, cp);
-        } else {
-          out.append(text, i, n);
-        }
-    }
-    i += n;
-  }
-  out += '"';
-  return out;
+  return StringLiteral(text, LiteralFor::kScript);
 }
 
 std::string JsStringArray(const std::vector<std::string>& texts) {
