@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "platform/ini_file.h"
-#include "runctl/main_window_fixture.h"
-#include "ui/browser_version_fixture.h"
+#include "support/main_window_fixture.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/settings.h"
+#include "ui/browser_version_fixture.h"
 
 namespace vqx::ui {
 namespace {

@@ -13,7 +13,7 @@
 #include "browser_version_fixture.h"
 #include "platform/file_uri.h"
 #include "platform/ini_file.h"
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "support/recording_dark_preference.h"
 
 namespace vqx::ui {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "sysinfo/settings.h"
 #include "sysinfo/version.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/locale_id.h"
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

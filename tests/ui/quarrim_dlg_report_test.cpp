@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "sysinfo/os_name.h"
 
 #include "support/text_lines.h"

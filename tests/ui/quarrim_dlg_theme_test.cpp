@@ -8,7 +8,7 @@
 
 #include "platform/file_uri.h"
 #include "platform/ini_file.h"
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/details_dlg.h"
 

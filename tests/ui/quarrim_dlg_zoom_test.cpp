@@ -9,7 +9,7 @@
 
 #include "browser_version_fixture.h"
 #include "platform/ini_file.h"
-#include "runctl/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "main_window_fixture.h"
 #include "platform/ini_file.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main_window_fixture.h"
 #include "platform/ini_file.h"
+#include "support/main_window_fixture.h"
 #include "sysinfo/settings.h"
 
 namespace vqx::ui {

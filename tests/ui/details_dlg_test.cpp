@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "bench/run_recorder.h"
-#include "main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "ui/details_dlg.h"
 
 namespace vqx::ui {

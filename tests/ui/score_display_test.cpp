@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

@@ -2,7 +2,7 @@
 #include <stdlib.h>
 
 #include "bench/bench_tests.h"
-#include "main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

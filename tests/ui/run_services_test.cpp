@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "main_window_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_service.h"
+#include "support/main_window_fixture.h"
 
 namespace vqx::ui {
 namespace {

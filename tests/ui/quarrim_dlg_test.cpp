@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runctl/main_window_fixture.h"
 #include "support/fake_html_window.h"
+#include "support/main_window_fixture.h"
 #include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg_app.h"
 

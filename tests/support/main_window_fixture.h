@@ -124,7 +124,7 @@ class MainWindowTest : public ::testing::Test {
     std::function<void()> work;  // the run's Execute
   };
 
-  test::TempAppPaths temp{"vqx-runctl"};
+  test::TempAppPaths temp{"vqx-main-window"};
   std::filesystem::path& dir = temp.dir;
   ApplicationPaths& paths = temp.paths;
   test::FakeHtmlWindowFactory factory;
