@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/run_spec.h"
+#include "bench/run_request.h"
 
 namespace vqx::bench {
 

@@ -19,7 +19,7 @@
 #include "bench/run_observer.h"
 #include "bench/run_recorder.h"
 #include "bench/run_result.h"
-#include "bench/run_spec.h"
+#include "bench/run_request.h"
 #include "bench/run_texts.h"
 #include "bench/shared_text.h"
 #include "platform/clock.h"

@@ -11,7 +11,7 @@
 
 #include "bench/drive_share.h"
 #include "bench/latency_histogram.h"
-#include "bench/run_spec.h"
+#include "bench/run_request.h"
 #include "bench/speed_timeline.h"
 #include "platform/system_facts.h"
 

@@ -13,7 +13,7 @@
 #include "bench/engine.h"
 #include "bench/random_source.h"
 #include "bench/run.h"
-#include "bench/run_spec.h"
+#include "bench/run_request.h"
 #include "cli/cli_options.h"
 #include "cli/cli_window.h"
 #include "cli/details_format.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bench/run_spec.h"
+#include "bench/run_request.h"
 #include "bench/pass_length.h"
 #include "platform/shell_open.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// What a run is asked to do, as a plain value: both front ends build one from
-// their own input (the page's selects, vqx-cli's options) and hand it over.
+// A run request (RunSpec): what one run is asked to do, as a plain value.
+// Both front ends build one from their own input (the page's selects,
+// vqx-cli's options) and hand it over.
 
 #include <cstddef>
 #include <cstdint>
