@@ -14,7 +14,11 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev liburing-de
           xdg-utils       # Help opens the manual with the desktop's program
           xclip           # the end-to-end test reads the copied report
           weston          # the end-to-end tests under Wayland (headless compositor)
-          e2fsprogs)      # the ext4 images of the direct I/O tests
+          e2fsprogs       # the ext4 images of the direct I/O tests
+          btrfs-progs     # the btrfs images of the direct I/O and drive share tests
+          libsqlite3-dev  # the run history
+          libudev-dev     # the model and bus of the drive behind each letter
+          libpq-dev postgresql)  # the shared history store, and the server its tests start
 # The Debian package, and the checkers of its launcher entry, metainfo, man pages and of itself.
 packages+=(file dpkg-dev desktop-file-utils appstream man-db lintian)
 for flag in "$@"; do
