@@ -3,10 +3,12 @@
 // match without regard to (ASCII) case; the first of duplicate keys counts;
 // lines starting with ';' or '#' are comments. Values are trimmed of blanks
 // and of one pair of surrounding double quotes. Files are UTF-8 (with or
-// without a byte order mark) or, when they start with one, UTF-16LE or
-// UTF-16BE; values always come back as valid UTF-8 (bad bytes become U+FFFD).
-// CR LF line ends are read fine. Other lines are kept as they are on writing,
-// and a file keeps its encoding.
+// without a byte order mark) or UTF-16LE or UTF-16BE (with a byte order mark,
+// or without one when the file starts with a character below U+0080); values
+// always come back as valid UTF-8 (bad bytes become U+FFFD). Lines end in LF,
+// CR LF or a lone CR. Other lines are kept as they are on writing, and a file
+// keeps its encoding and its line ends; a file in any other encoding (one
+// that holds a NUL) is never rewritten.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +31,8 @@ std::string ReadIniString(const std::string& path, const std::string& section,
 // symbolic link stays and its target is replaced. Returns false when the file
 // could not be written, when its permissions forbid writing (a file nobody may
 // write counts as read-only, also for root), or when the names or value hold a
-// line break; the old file then stays and no temporary file is left.
+// line break, or when the file is not text this reader knows (it holds a
+// NUL); the old file then stays and no temporary file is left.
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
 

@@ -262,6 +262,37 @@ TEST_F(IniFileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {
   }
 }
 
+// As `iconv -t UTF-16LE` (or BE) and old Mac editors leave a settings file:
+// read as it is meant, and rewritten in its own form, never with UTF-8 lines
+// appended.
+TEST_F(IniFileTest, FilesWithoutAMarkOrWithCrLineEndsAreReadAndRewrittenInTheirForm) {
+  const auto utf16 = [](std::u16string_view text, bool le) { return Utf16(text, le).substr(2); };
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"UTF-16LE", utf16(u"[Setting]\nZoomType=150\n", true),
+       utf16(u"[Setting]\nZoomType=150\nTheme=dark\n", true)},
+      {"UTF-16BE", utf16(u"[Setting]\nZoomType=150\n", false),
+       utf16(u"[Setting]\nZoomType=150\nTheme=dark\n", false)},
+      {"CR", "[Setting]\rZoomType=150\r", "[Setting]\rZoomType=150\rTheme=dark\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(path_, c.before.data(), c.before.size()));
+    EXPECT_EQ(ReadIniInt(path_, "Setting", "ZoomType", 0), 150);
+    ASSERT_TRUE(WriteIniString(path_, "Setting", "Theme", "dark"));
+    EXPECT_EQ(ReadWholeFile(path_), c.after);
+  }
+  // A file of NUL bytes this reader cannot place (UTF-32) stays as it is.
+  const std::string utf32("[\0\0\0S\0\0\0]\0\0\0\n\0\0\0", 16);
+  ASSERT_TRUE(WriteWholeFile(path_, utf32.data(), utf32.size()));
+  EXPECT_FALSE(WriteIniString(path_, "Setting", "Theme", "dark"));
+  EXPECT_EQ(ReadWholeFile(path_), utf32);
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"vqx.ini"});
+}
+
 TEST_F(IniFileTest, WritesThroughASymlinkToItsTarget) {
   // As dotfile managers leave it: the settings file links into another folder.
   ASSERT_EQ(mkdir((dir_ / "dotfiles").c_str(), 0700), 0);

@@ -117,9 +117,10 @@ bool WriteIniString(const std::string& path, const std::string& section, const s
   if (!bytes) return false;  // there, but unreadable: never replace what we could not read
   if (exists && !MayReplace(*target, mode)) return false;
   const IniDocument doc = DecodeIni(*bytes);
+  if (!IniRewritable(doc)) return false;  // lines of ours would be in another encoding
   const std::string updated = SetIniValue(doc.text, section, key, value);
   if (exists && updated == doc.text) return true;
-  return ReplaceFileContents(*target, EncodeIni(updated, doc.encoding), mode);
+  return ReplaceFileContents(*target, EncodeIni(updated, doc.encoding, doc.mark), mode);
 }
 
 }  // namespace vqx::platform

@@ -48,11 +48,13 @@ std::vector<Line> SplitLines(std::string_view text) {
   while (at < text.size()) {
     Line line;
     line.begin = at;
-    std::size_t lf = text.find('\n', at);
-    line.next = lf == std::string_view::npos ? text.size() : lf + 1;
-    line.end = lf == std::string_view::npos ? text.size() : lf;
-    line.terminated = lf != std::string_view::npos;
-    if (line.end > at && text[line.end - 1] == '\r') --line.end;
+    // LF, CR LF, or a lone CR as files from old Mac editors end their lines.
+    const std::size_t brk = text.find_first_of("\r\n", at);
+    line.terminated = brk != std::string_view::npos;
+    line.end = line.terminated ? brk : text.size();
+    const bool crLf = line.terminated && text[brk] == '\r' && brk + 1 < text.size() &&
+                      text[brk + 1] == '\n';
+    line.next = !line.terminated ? text.size() : brk + (crLf ? 2 : 1);
     line.content = text.substr(at, line.end - at);
     lines.push_back(line);
     at = line.next;
@@ -104,15 +106,22 @@ std::string Encode(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-// Ends an unterminated last line. A lone CR there is the first half of the
-// line end: a second CR would become part of that line's value.
+// Ends the last line when it has no line end. A CR there ends it already; in
+// a file of CR LF lines it is the first half of a cut line end, completed so
+// the file keeps one kind.
 void EndLine(std::string& out, std::string_view eol) {
-  out += !out.empty() && out.back() == '\r' ? std::string_view("\n") : eol;
+  if (out.empty() || out.back() != '\r') {
+    out += eol;
+  } else if (eol == "\r\n") {
+    out += '\n';
+  }
 }
 
+// The file's first line end, for the lines a write adds ("\n" when it has none).
 std::string_view LineEnd(std::string_view text) {
-  const std::size_t lf = text.find('\n');
-  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+  const std::size_t brk = text.find_first_of("\r\n");
+  if (brk == std::string_view::npos || text[brk] == '\n') return "\n";
+  return brk + 1 < text.size() && text[brk + 1] == '\n' ? "\r\n" : "\r";
 }
 
 }  // namespace
@@ -214,37 +223,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the well-formed UTF-8 sequence at `at` (RFC 3629: no overlong
-// forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
-std::size_t SequenceLength(std::string_view s, std::size_t at, uint32_t* cp) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    *cp = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  uint32_t value = 0;
-  uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > s.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *cp = value;
-  return length;
-}
-
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
@@ -252,7 +230,7 @@ std::string ValidUtf8(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     uint32_t cp = 0;
-    const std::size_t length = SequenceLength(text, at, &cp);
+    const std::size_t length = Utf8SequenceAt(text, at, &cp);
     if (length == 0) {
       out += kReplacement;
       ++at;
@@ -266,20 +244,27 @@ std::string ValidUtf8(std::string_view text) {
 
 IniDocument DecodeIni(std::string_view bytes) {
   IniDocument doc;
-  const bool le = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-  const bool be = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+  const bool leMark = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+  const bool beMark = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+  // Without a mark: every INI file starts with a character below U+0080 (a
+  // bracket, a comment sign, a key, a blank or a line end), which UTF-16
+  // writes as that byte and a NUL, in the order of its byte order. UTF-8 text
+  // holds no NUL at all.
+  const bool le = leMark || (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0');
+  const bool be = beMark || (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0');
   if (!le && !be) {
     doc.text = std::string(bytes);
     return doc;
   }
   doc.encoding = le ? IniEncoding::Utf16LE : IniEncoding::Utf16BE;
+  doc.mark = leMark || beMark;
   const auto unit = [&](std::size_t i) -> uint32_t {
     const auto a = static_cast<unsigned char>(bytes[i]);
     const auto b = static_cast<unsigned char>(bytes[i + 1]);
     return le ? (uint32_t{b} << 8) | a : (uint32_t{a} << 8) | b;
   };
   doc.text.reserve(bytes.size());
-  std::size_t at = 2;
+  std::size_t at = doc.mark ? 2 : 0;
   for (; at + 1 < bytes.size(); at += 2) {
     const uint32_t u = unit(at);
     if (u >= 0xD800 && u <= 0xDBFF && at + 3 < bytes.size()) {
@@ -300,7 +285,7 @@ IniDocument DecodeIni(std::string_view bytes) {
   return doc;
 }
 
-std::string EncodeIni(std::string_view text, IniEncoding encoding) {
+std::string EncodeIni(std::string_view text, IniEncoding encoding, bool mark) {
   if (encoding == IniEncoding::Utf8) return std::string(text);
   const bool le = encoding == IniEncoding::Utf16LE;
   std::string out;
@@ -311,10 +296,10 @@ std::string EncodeIni(std::string_view text, IniEncoding encoding) {
     out += le ? lo : hi;
     out += le ? hi : lo;
   };
-  put(0xFEFF);
+  if (mark) put(0xFEFF);
   for (std::size_t at = 0; at < text.size();) {
     uint32_t cp = 0xFFFD;
-    const std::size_t length = SequenceLength(text, at, &cp);
+    const std::size_t length = Utf8SequenceAt(text, at, &cp);
     at += length == 0 ? 1 : length;
     if (length == 0) cp = 0xFFFD;
     if (cp >= 0x10000) {
@@ -325,6 +310,10 @@ std::string EncodeIni(std::string_view text, IniEncoding encoding) {
     }
   }
   return out;
+}
+
+bool IniRewritable(const IniDocument& doc) {
+  return doc.text.find('\0') == std::string::npos;
 }
 
 int32_t LeadingInt(std::string_view value) {
