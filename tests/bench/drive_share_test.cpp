@@ -3,6 +3,12 @@
 #include "bench/drive_share.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/linux/io_counters.h"
 
 namespace vqx::bench {
 namespace {
@@ -40,6 +46,52 @@ TEST(DriveShare, TheSmallerOfTheProcessAndTheDriveCountIsWhatTheDriveDid) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DeviceBytesBetween(c.before, c.after, c.write, c.device), c.expected) << c.name;
+  }
+}
+
+// A /proc of the test's own, its diskstats and self/io rewritten between samples.
+class FakeProc {
+ public:
+  FakeProc() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vqx-proc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    std::filesystem::create_directory(root_ + "/self");
+  }
+  ~FakeProc() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& root() const { return root_; }
+  // `processRead` absent: no self/io (a kernel without task I/O accounting).
+  void Set(std::optional<uint64_t> processRead, uint64_t sectorsRead) const {
+    std::filesystem::remove(root_ + "/self/io");
+    if (processRead) {
+      std::ofstream(root_ + "/self/io") << "read_bytes: " << *processRead << "\nwrite_bytes: 0\n";
+    }
+    std::ofstream(root_ + "/diskstats")
+        << " 259 2 nvme0n1p2 100 0 " << sectorsRead << " 0 0 0 0 0 0 0 0\n";
+  }
+
+ private:
+  std::string root_;
+};
+
+// Where the process's counter is larger (read-ahead accounted to it) or
+// absent, the share is the drive's sector count alone: 2048 sectors of 512
+// bytes are half of a 2 MiB pass.
+TEST(DriveShare, TheDrivesSectorsCountHalfAKilobyteWhereTheProcessCounterDoesNotHideThem) {
+  const std::optional<uint64_t> processCounters[] = {4u << 20, std::nullopt};
+  for (const auto& processGrowth : processCounters) {
+    FakeProc proc;
+    const auto watch = platform::linux_detail::WatchDevices({{259, 2}}, proc.root());
+    proc.Set(processGrowth ? std::optional<uint64_t>(1000) : std::nullopt, 5000);
+    const platform::IoCounterSample before = watch->Sample();
+    proc.Set(processGrowth ? std::optional<uint64_t>(1000 + *processGrowth) : std::nullopt,
+             5000 + 2048);
+    const platform::IoCounterSample after = watch->Sample();
+    DriveShare share;
+    AddPass(share, 2u << 20, DeviceBytesBetween(before, after, false, watch->HasBlockDevice()));
+    EXPECT_EQ(SharePercentText(share), "50.0") << (processGrowth ? "larger" : "no") << " process count";
   }
 }
 

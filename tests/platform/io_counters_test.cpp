@@ -12,6 +12,7 @@
 
 #include <linux/magic.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/file_service.h"
@@ -56,6 +57,35 @@ TEST(IoCounterTexts, DiskStatsGivesTheSectorsOfExactlyThatDevice) {
   EXPECT_EQ(ParseDiskStats(stats, 8, 16), std::nullopt);
   EXPECT_EQ(ParseDiskStats(stats, 25, 90), std::nullopt);  // "259 0" is not "25 90"
   EXPECT_EQ(ParseDiskStats(stats, 259, 2), std::nullopt);
+}
+
+// A /proc of the test's own: self/io and diskstats as given.
+struct FakeProc {
+  testing::TempDir dir;
+  FakeProc() { mkdir((dir / "self").c_str(), 0755); }
+  void Set(const std::string& io, const std::string& diskstats) const {
+    ASSERT_TRUE(testing::WriteWholeFile(dir / "self/io", io.data(), io.size()));
+    ASSERT_TRUE(testing::WriteWholeFile(dir / "diskstats", diskstats.data(), diskstats.size()));
+  }
+};
+
+TEST(IoCounterWatch, DiskStatsSectorsAreHalfKilobytesOnEveryDeviceOfTheFileSystem) {
+  FakeProc proc;
+  // A 4Kn drive (259:0) still counts 512-byte sectors; btrfs's second device (8:16) adds up.
+  proc.Set("read_bytes: 999999999\nwrite_bytes: 999999999\n",
+           " 259 0 nvme0n1 10 0 2000 0 20 0 8 0 0 0 0\n   8 16 sdb 1 0 6 0 2 0 10 0 0 0 0\n");
+  const auto watch = linux_detail::WatchDevices({{259, 0}, {8, 16}}, proc.dir.path());
+  ASSERT_TRUE(watch->HasBlockDevice());
+  const IoCounterSample sample = watch->Sample();
+  EXPECT_EQ(sample.deviceReadBytes, (2000u + 6u) * 512u);
+  EXPECT_EQ(sample.deviceWriteBytes, (8u + 10u) * 512u);
+  EXPECT_EQ(sample.processReadBytes, 999999999u);
+
+  // One device without its line: the file system's count is unknown, not a part of it.
+  proc.Set("read_bytes: 1\nwrite_bytes: 1\n", " 259 0 nvme0n1 10 0 2000 0 20 0 8 0 0 0 0\n");
+  EXPECT_EQ(watch->Sample().deviceReadBytes, std::nullopt);
+  EXPECT_EQ(watch->Sample().processReadBytes, 1u);
+  EXPECT_FALSE(linux_detail::WatchDevices({}, proc.dir.path())->HasBlockDevice());
 }
 
 bool OnTmpfs(const std::string& path) {

@@ -1,8 +1,5 @@
 #include "platform/linux/io_counters.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <string>
 #include <vector>
 
@@ -62,73 +59,64 @@ std::optional<DiskSectors> ParseDiskStats(std::string_view text, unsigned major,
 
 namespace {
 
+using linux_detail::DeviceNumber;
 using linux_detail::ReadSmallFile;
+// /proc/diskstats counts in sectors of 512 bytes whatever the device's own
+// logical block size (a 4Kn drive's sector counter still grows by 8 per block).
 constexpr uint64_t DISKSTATS_SECTOR = 512;
-using Device = std::pair<unsigned, unsigned>;
-
-bool IsBlockDevice(const Device& device) {
-  struct stat st {};
-  const std::string link =
-      "/sys/dev/block/" + std::to_string(device.first) + ":" + std::to_string(device.second);
-  return stat(link.c_str(), &st) == 0;
-}
-
-// The block device under a folder: the file system's own device number, or,
-// for file systems that number themselves (btrfs, for one), the device their
-// mount names as its source.
-std::optional<Device> BlockDeviceOf(const std::string& folder) {
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) return std::nullopt;
-  const Device own{major(st.st_dev), minor(st.st_dev)};
-  if (IsBlockDevice(own)) return own;
-  for (const auto& mount : linux_detail::ParseMountInfo(ReadSmallFile("/proc/self/mountinfo"))) {
-    if (mount.major != own.first || mount.minor != own.second) continue;
-    struct stat source {};
-    if (mount.source.empty() || mount.source[0] != '/' ||
-        stat(mount.source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode)) {
-      continue;
-    }
-    const Device named{major(source.st_rdev), minor(source.st_rdev)};
-    if (IsBlockDevice(named)) return named;
-  }
-  return std::nullopt;
-}
 
 class ProcIoWatch final : public IoCounterWatch {
  public:
-  explicit ProcIoWatch(std::optional<Device> device) : device_(device) {}
+  ProcIoWatch(std::vector<DeviceNumber> devices, std::string procRoot)
+      : devices_(std::move(devices)), procRoot_(std::move(procRoot)) {}
 
-  bool HasBlockDevice() const override { return device_.has_value(); }
+  bool HasBlockDevice() const override { return !devices_.empty(); }
 
   IoCounterSample Sample() override {
     IoCounterSample sample;
     // The whole process, not this thread: the ring's kernel workers and the
     // thread pool's threads do part of the queued test's transfers.
-    const linux_detail::ProcIo io = linux_detail::ParseProcIo(ReadSmallFile("/proc/self/io"));
+    const linux_detail::ProcIo io = linux_detail::ParseProcIo(ReadSmallFile(procRoot_ + "/self/io"));
     sample.processReadBytes = io.readBytes;
     sample.processWriteBytes = io.writeBytes;
-    if (device_) {
-      if (const auto sectors = linux_detail::ParseDiskStats(ReadSmallFile("/proc/diskstats"),
-                                                            device_->first, device_->second)) {
-        sample.deviceReadBytes = sectors->read * DISKSTATS_SECTOR;
-        sample.deviceWriteBytes = sectors->written * DISKSTATS_SECTOR;
-      }
+    if (devices_.empty()) return sample;
+    const std::string stats = ReadSmallFile(procRoot_ + "/diskstats");
+    uint64_t read = 0;
+    uint64_t written = 0;
+    for (const DeviceNumber& device : devices_) {
+      // One device without a line leaves the whole file system uncounted.
+      const auto sectors = linux_detail::ParseDiskStats(stats, device.major, device.minor);
+      if (!sectors) return sample;
+      read += sectors->read;
+      written += sectors->written;
     }
+    sample.deviceReadBytes = read * DISKSTATS_SECTOR;
+    sample.deviceWriteBytes = written * DISKSTATS_SECTOR;
     return sample;
   }
 
  private:
-  std::optional<Device> device_;
+  std::vector<DeviceNumber> devices_;
+  std::string procRoot_;
 };
 
 class ProcIoCounters final : public IoCounterSource {
  public:
   std::unique_ptr<IoCounterWatch> Watch(const std::string& folder) override {
-    return std::make_unique<ProcIoWatch>(BlockDeviceOf(folder));
+    return linux_detail::WatchDevices(linux_detail::BlockDevicesOfFolder(folder));
   }
 };
 
 }  // namespace
+
+namespace linux_detail {
+
+std::unique_ptr<IoCounterWatch> WatchDevices(std::vector<DeviceNumber> devices,
+                                             std::string procRoot) {
+  return std::make_unique<ProcIoWatch>(std::move(devices), std::move(procRoot));
+}
+
+}  // namespace linux_detail
 
 IoCounterSource& SystemIoCounters() {
   static ProcIoCounters counters;
