@@ -16,6 +16,8 @@ using detail::PassResult;
 constexpr uint32_t QUEUE_DEPTH = 32;
 constexpr uint32_t QUEUED_BLOCK = 4096;
 constexpr uint32_t WAIT_MS = 1000;
+static_assert(QUEUE_DEPTH * QUEUED_BLOCK <= SEQUENTIAL_BLOCK_SIZE,
+              "direct I/O gives each request its own block of the run's buffer");
 
 enum class PassState { Running, Finished, Failed };
 
@@ -31,6 +33,8 @@ struct QueuedRequest {
   // When the current block was first submitted: its completion time spans
   // the requests for the rest of a short transfer too.
   uint64_t submittedNs = 0;
+  // Where its transfers read into or write from.
+  unsigned char* block = nullptr;
 };
 
 // One pass of one direction. The worker thread alone touches it: completion
@@ -39,9 +43,21 @@ class QueuedPass {
  public:
   QueuedPass(Run& run, platform::AsyncFile& file, bool isWrite)
       : run_(run), file_(&file), isWrite_(isWrite), blocks_(run.SequentialBlocks() * 256u) {
-    for (QueuedRequest& request : requests_) {
+    // Through the page cache the kernel copies every block, so all requests
+    // share the buffer's first block. A direct transfer moves the device's
+    // data into the caller's pages themselves, and a file system that
+    // checksums its data (btrfs) checks them there: with one shared block a
+    // read landing in it while another is being checked failed that check,
+    // reported EIO on a healthy drive and counted a corruption on its disk.
+    // So with direct I/O each record has its own block of the 1 MiB buffer
+    // (32 x 4 KB), each aligned as the buffer is.
+    const bool direct = run.FileIoMode() == platform::IoMode::Direct;
+    auto* const buffer = static_cast<unsigned char*>(run.Buffer());
+    for (uint32_t i = 0; i < QUEUE_DEPTH; ++i) {
+      QueuedRequest& request = requests_[i];
       request.io.user = &request;
       request.pass = this;
+      request.block = direct ? buffer + i * QUEUED_BLOCK : buffer;
     }
   }
 
@@ -109,7 +125,7 @@ class QueuedPass {
 
   // Queues the transfer of the rest of the record's block at its offset.
   void Submit(QueuedRequest& request) {
-    auto* data = static_cast<unsigned char*>(run_.Buffer()) + request.moved;
+    unsigned char* const data = request.block + request.moved;
     const uint32_t bytes = QUEUED_BLOCK - request.moved;
     const platform::Status accepted =
         isWrite_ ? file_->SubmitWrite(data, bytes, &request.io, OnComplete)

@@ -1,5 +1,8 @@
 // The queued random test: 32 requests in flight, passes that drain before
 // they end, and failures seen inside the wait or at the end of a pass.
+#include <map>
+#include <set>
+
 #include "engine_fixture.h"
 
 namespace vqx::bench {
@@ -244,6 +247,92 @@ TEST_F(QueuedTest, ShortTransferIsFinishedBeforeItCounts) {
       return t.async && t.bytes == testing::FAKE_SHORT_BYTES;
     });
     EXPECT_TRUE(sawShort);
+    // The rest of the block is asked for where it lies in the file and lands
+    // where it belongs in the buffer.
+    for (auto t = files.transfers.begin(); t != files.transfers.end(); ++t) {
+      if (!t->async || t->bytes != testing::FAKE_SHORT_BYTES) continue;
+      const auto rest = std::find_if(t + 1, files.transfers.end(), [&](const auto& r) {
+        return r.file == t->file && r.buffer == static_cast<const char*>(t->buffer) + t->bytes;
+      });
+      ASSERT_NE(rest, files.transfers.end()) << shortOne;
+      EXPECT_EQ(rest->offset, t->offset + testing::FAKE_SHORT_BYTES) << shortOne;
+      EXPECT_EQ(rest->bytes, 4096u - testing::FAKE_SHORT_BYTES) << shortOne;
+    }
+  }
+}
+
+// Direct transfers land in the caller's pages, where a file system that
+// checksums its data checks them: requests in flight together must never
+// share a block. Through the cache they may (the kernel copies).
+TEST_F(QueuedTest, DirectRequestsInFlightEachHaveABlockOfTheirOwn) {
+  for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
+    files.opens.clear();
+    files.transfers.clear();
+    spec.ioMode = mode;
+    FireAfterTransfers({200});
+    RunTest(TEST_4KQD32);
+    ASSERT_TRUE(window.boxTexts.empty());
+    std::map<std::size_t, std::set<const char*>> blocksOfPass;
+    for (const auto& t : files.transfers) {
+      if (t.async) blocksOfPass[t.file].insert(static_cast<const char*>(t.buffer));
+    }
+    ASSERT_EQ(blocksOfPass.size(), 4u);
+    for (const auto& [file, blocks] : blocksOfPass) {
+      if (mode == IO_MODE_CACHED) {
+        EXPECT_EQ(blocks.size(), 1u);
+        continue;
+      }
+      ASSERT_EQ(blocks.size(), 32u) << "pass file " << file;
+      const char* previous = nullptr;
+      for (const char* block : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4096, 0u);
+        if (previous != nullptr) {
+          EXPECT_GE(block - previous, 4096);
+        }
+        previous = block;
+      }
+    }
+  }
+}
+
+// As in the sequential test, the first stop request ends the run after the
+// pass going on: that pass runs to its timer and is scored, and no later
+// one starts.
+TEST_F(QueuedTest, StopRequestLetsThePassGoingOnRunToItsTimer) {
+  struct Case {
+    int stopInPass;  // 0: the warm-up
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {0, {"Preparing... Random Read (QD=32)", "Random Read 4KB (QD=32) [1/3]"}},
+      {2,
+       {"Preparing... Random Read (QD=32)", "Random Read 4KB (QD=32) [1/3]",
+        "Random Read 4KB (QD=32) [2/3]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopInPass);
+    files.opens.clear();
+    window.Clear();
+    window.journal = &files.journal;
+    spec.passes = 3;
+    // The scored passes do 200, 300 and 100 blocks: the one stopped in is the best.
+    FireAfterTransfers({100, 200, 300, 100});
+    onPassTransfer = [&](int pass, int transfers) {
+      if (pass == c.stopInPass && transfers == 5) StopRun();
+    };
+    RunTest(TEST_4KQD32);
+    onPassTransfer = nullptr;
+    EXPECT_TRUE(window.boxTexts.empty());
+    EXPECT_EQ(StatusesFrom("Preparing... Random Read"), c.statuses);
+    const auto queued = QueuedFiles(files);
+    ASSERT_EQ(queued.size(), c.statuses.size()) << "no write direction";
+    const auto& last = queued.back();
+    EXPECT_GE(last.completedOk, c.stopInPass == 0 ? 200u : 300u) << "ran to its timer";
+    EXPECT_EQ(last.inFlightAtClose, 0u) << "drained";
+    EXPECT_DOUBLE_EQ(Score(6), last.completedOk * 4.096 / 6000);
+    EXPECT_EQ(Score(7), 0.0);
+    ExpectRunEnded();
+    ExpectNothingLeft();
   }
 }
 

@@ -136,7 +136,11 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   auto file = uring ? linux_detail::OpenUringFile(dir / "f", nullptr, IoMode::Direct)
                     : linux_detail::OpenThreadPoolFile(dir / "f", IoMode::Direct);
   ASSERT_NE(file, nullptr);
-  void* buffer = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // A block of its own for each direct read in flight: a file system that
+  // checksums its data (btrfs) checks each block in these pages.
+  constexpr std::size_t kBufferBytes = 64 * 4096;
+  void* buffer =
+      mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(buffer, MAP_FAILED);
   const auto watch = SystemIoCounters().Watch(dir.path());
   const IoCounterSample before = watch->Sample();
@@ -144,7 +148,8 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   g_done = 0;
   for (uint32_t i = 0; i < 64; ++i) {
     requests[i].offset = i * 4096ull;
-    ASSERT_TRUE(file->SubmitRead(buffer, 4096, &requests[i], &CountDone));
+    ASSERT_TRUE(file->SubmitRead(static_cast<char*>(buffer) + i * 4096, 4096, &requests[i],
+                                 &CountDone));
   }
   while (g_done < 64 && file->WaitAndComplete(5000)) {
   }
@@ -153,7 +158,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   const IoCounterSample after = watch->Sample();
   ASSERT_TRUE(before.processReadBytes && after.processReadBytes);
   EXPECT_GE(*after.processReadBytes - *before.processReadBytes, 64u * 4096u);
-  munmap(buffer, 4096);
+  munmap(buffer, kBufferBytes);
 }
 
 std::string BackendName(const ::testing::TestParamInfo<const char*>& param) {

@@ -114,13 +114,11 @@ class FakeAsyncFile final : public platform::AsyncFile {
 
   platform::Status SubmitRead(void* buffer, uint32_t bytes, platform::AsyncRequest* request,
                               platform::AsyncCompletion done) override {
-    (void)buffer;
-    return Submit(false, bytes, request, done);
+    return Submit(false, buffer, bytes, request, done);
   }
   platform::Status SubmitWrite(const void* buffer, uint32_t bytes, platform::AsyncRequest* request,
                                platform::AsyncCompletion done) override {
-    (void)buffer;
-    return Submit(true, bytes, request, done);
+    return Submit(true, buffer, bytes, request, done);
   }
   void CancelAll() override {
     service_.journal.push_back("cancel");
@@ -165,6 +163,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
     platform::AsyncRequest* request;
     platform::AsyncCompletion done;
     uint64_t offset;  // taken at submission, as a backend does
+    const void* buffer;
     uint32_t bytes;
     bool write;
     bool cancelled;
@@ -177,15 +176,15 @@ class FakeAsyncFile final : public platform::AsyncFile {
 
   FakeOpenRecord& Record() { return service_.opens[record_]; }
 
-  platform::Status Submit(bool write, uint32_t bytes, platform::AsyncRequest* request,
-                          platform::AsyncCompletion done) {
+  platform::Status Submit(bool write, const void* buffer, uint32_t bytes,
+                          platform::AsyncRequest* request, platform::AsyncCompletion done) {
     if (closed_) return platform::Status::FromErrno(EBADF);
     if (service_.fail.refuseSubmits) return platform::Status::FromErrno(service_.fail.error);
     auto& record = Record();
     for (const Pending& p : pending_) {
       if (p.request == request) ++record.reusedInFlight;
     }
-    pending_.push_back({request, done, request->offset, bytes, write, false});
+    pending_.push_back({request, done, request->offset, buffer, bytes, write, false});
     ++record.submitted;
     record.maxInFlight = std::max(record.maxInFlight, static_cast<uint32_t>(pending_.size()));
     return {};
@@ -220,7 +219,7 @@ class FakeAsyncFile final : public platform::AsyncFile {
       bytes = 0;
     } else if (bytes > 0) {
       if (p.write) it->second.size = std::max(it->second.size, p.offset + bytes);
-      service_.transfers.push_back({p.write, true, p.offset, bytes, record_});
+      service_.transfers.push_back({p.write, true, p.offset, bytes, record_, p.buffer});
       ++Record().transfers;
       ++Record().completedOk;
       if (service_.onTransfer) service_.onTransfer();

@@ -36,6 +36,7 @@ struct FakeTransfer {
   uint64_t offset = 0;
   uint32_t bytes = 0;
   std::size_t file = 0;  // index into FakeFileService::opens
+  const void* buffer = nullptr;  // where a queued transfer read into or wrote from
 };
 
 // One open of a file (created, reopened, or queued) that succeeded.

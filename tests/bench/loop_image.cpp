@@ -1,4 +1,4 @@
-#include "loop_ext4.h"
+#include "loop_image.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,24 +17,29 @@ bool Run(const std::string& command) {
 
 }  // namespace
 
-LoopExt4::LoopExt4(uint32_t megabytes) {
+LoopImage::LoopImage(const std::string& type, uint32_t megabytes) {
   if (geteuid() != 0) {
     why_ = "only root can mount a file system image";
     return;
   }
   const char* tmp = getenv("TMPDIR");
   std::string pattern =
-      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/vqx-ext4-XXXXXX";
+      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/vqx-" + type + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     why_ = "no temporary folder";
     return;
   }
   base_ = pattern;
-  image_ = base_ + "/ext4.img";
+  image_ = base_ + "/" + type + ".img";
   const std::string mountPoint = base_ + "/mnt";
   fs::create_directory(mountPoint);
-  if (!Run("mkfs.ext4 -q -F -E nodiscard " + image_ + " " + std::to_string(megabytes) + "M")) {
-    why_ = "mkfs.ext4 failed or is missing";
+  const std::string size = std::to_string(megabytes) + "M";
+  // A fresh sparse image has nothing to discard.
+  const std::string format =
+      type == "btrfs" ? "truncate -s " + size + " " + image_ + " && mkfs.btrfs -q -f -K " + image_
+                      : "mkfs." + type + " -q -F -E nodiscard " + image_ + " " + size;
+  if (!Run(format)) {
+    why_ = "mkfs." + type + " failed or is missing";
     return;
   }
   if (!Run("mount -o loop " + image_ + " " + mountPoint)) {
@@ -44,7 +49,7 @@ LoopExt4::LoopExt4(uint32_t megabytes) {
   mountPoint_ = mountPoint;
 }
 
-LoopExt4::~LoopExt4() {
+LoopImage::~LoopImage() {
   if (!mountPoint_.empty() && !Run("umount " + mountPoint_)) Run("umount -l " + mountPoint_);
   if (base_.empty()) return;
   std::error_code ignored;
