@@ -42,8 +42,10 @@ constexpr const char* PROGRAM = "vqx-cli";
 constexpr auto SECOND_STOP_GRACE = std::chrono::milliseconds(700);
 
 // Every line of a message starts with the program's name, the lines a
-// failure adds to say why included.
-std::string Prefixed(const std::string& text) {
+// failure adds to say why included. Its texts come from language files and
+// paths: their control characters never reach the terminal.
+std::string Prefixed(const std::string& message) {
+  const std::string text = platform::TerminalText(message);
   std::string out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -80,7 +82,7 @@ void EndRunNow(bench::Run& run, Progress& progress) {
     if (std::chrono::steady_clock::now() >= end) {
       progress.Clear();
       const std::string left = run.LeftBehindText();
-      if (!left.empty()) std::cerr << PROGRAM << ": " << left << '\n';
+      if (!left.empty()) std::cerr << Prefixed(left) << '\n';
       platform::EndProcessNow(EXIT_STOPPED);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,15 +1,18 @@
 #include "cli/progress.h"
 
+#include "platform/console_output.h"
+
 namespace vqx::cli {
 namespace {
 
-// Control characters in a status would break the one-line display.
+// Control characters in a status would break the one-line display (and
+// escape sequences of a language file would reach the terminal).
 std::string Printable(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  return out;
+  return platform::TerminalText(out);
 }
 
 }  // namespace

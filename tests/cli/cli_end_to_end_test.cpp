@@ -273,6 +273,38 @@ TEST(CliEndToEnd, DirectIoOnAFolderInMemoryFailsWithTheTextAndLeavesNothing) {
   EXPECT_TRUE(empty);
 }
 
+// A language file is data from anywhere: its escape sequences (a title, a
+// colour, a cleared screen) must not reach the terminal through vqx-cli.
+TEST(CliEndToEnd, ControlCharactersOfALanguageFileNeverReachTheTerminal) {
+  TempDir dir;
+  const fs::path copy = fs::path(dir.path()) / "bin";
+  const fs::path languages = copy / "VqxResource/language";
+  fs::create_directories(languages);
+  fs::copy_file(CLI, copy / "vqx-cli");
+  fs::copy_file(fs::path(CLI).parent_path() / "VqxResource/language/English.lang",
+                languages / "English.lang");
+  std::ofstream(languages / "Evil.lang")
+      << "[Language]\nLANGUAGE=Evil\n[Message]\n"
+      << "DIRECT_IO_ERROR=\x1b]0;owned\x07No\x1b[2J direct\xC2\x9B" "31m I/O\b here.\n";
+  const fs::path memory = fs::path(dir.path()) / "memory";
+  fs::create_directory(memory);
+  if (mount("tmpfs", memory.c_str(), "tmpfs", 0, "size=8m") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); needs root and mount rights";
+  }
+  const auto r = RunProcess((copy / "vqx-cli").string(),
+                            {"--lang", "Evil", "--test", "seq", "--size", "1", "--io", "direct",
+                             "--dir", memory.string()});
+  umount2(memory.c_str(), MNT_DETACH);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("vqx-cli: ]0;ownedNo[2J direct31m I/O here.\n"), std::string::npos)
+      << r.err;
+  for (const char control : {'\x1b', '\x07', '\b'}) {
+    EXPECT_EQ(r.err.find(control), std::string::npos) << int{control} << " in " << r.err;
+  }
+  EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos) << r.err;
+}
+
 // The mode and the drive's share of each result reach the JSON.
 TEST(CliEndToEnd, ADirectRunNamesItsModeAndTheDrivesShareOfEachResult) {
   TempDir dir;

@@ -229,7 +229,7 @@ TEST_F(IniFileTest, LongValuesAreCutTo255Characters) {
 TEST_F(IniFileTest, ReadsEveryEncodingAndLineEnd) {
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
   const std::u16string text16 = u"; c\r\n[Language]\r\nLANGUAGE=\u65E5\u672C\u8A9E\r\n";
-  const std::string longLine = "[Other]\nX=" + std::string(1 << 20, 'y') + "\n";
+  const std::string longLine = "[Other]\nX=" + std::string(512 << 10, 'y') + "\n";
   const std::pair<const char*, std::string> files[] = {
       {"UTF-8 with BOM", "\xEF\xBB\xBF[Language]\nLANGUAGE=" + japanese + "\n"},
       {"UTF-8 without BOM", "[Language]\nLANGUAGE=" + japanese + "\n"},
@@ -237,7 +237,7 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndLineEnd) {
       {"UTF-16BE", Utf16(text16, false)},
       {"CR LF", "[Language]\r\nLANGUAGE=" + japanese + "\r\n"},
       {"no final line end", "[Language]\nLANGUAGE=" + japanese},
-      {"a 1 MB line before", longLine + "[Language]\nLANGUAGE=" + japanese + "\n"},
+      {"a 512 KB line before", longLine + "[Language]\nLANGUAGE=" + japanese + "\n"},
   };
   for (const auto& [name, bytes] : files) {
     ASSERT_TRUE(WriteWholeFile(path_, bytes.data(), bytes.size()));
@@ -248,6 +248,53 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndLineEnd) {
   const std::string broken = "[Language]\nLANGUAGE=Deu\xFFtsch\xC3\n";
   ASSERT_TRUE(WriteWholeFile(path_, broken.data(), broken.size()));
   EXPECT_EQ(ReadIniString(path_, "Language", "LANGUAGE", ""), "Deu\xEF\xBF\xBDtsch\xEF\xBF\xBD");
+}
+
+// The bytes this process has read so far (read(2) and its kin).
+uint64_t BytesReadByThisProcess() {
+  const std::string io = ReadWholeFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
+// A language file of 200 MB in the folder cost every start 1.2 s and 520 MB
+// while it was read whole for each of its keys: a lookup reads only as far as
+// its key, and never past the first MiB.
+TEST_F(IniFileTest, ALookupReadsAsFarAsItsKeyAndNeverPastTheFirstMiB) {
+  const std::string head = "[Language]\nLANGUAGE=Zed\n[Filler]\n";
+  ASSERT_TRUE(WriteWholeFile(path_, head.data(), head.size()));
+  ASSERT_EQ(truncate(path_.c_str(), off_t{200} << 20), 0);  // a hole: no room taken
+  if (BytesReadByThisProcess() == 0) GTEST_SKIP() << "no /proc/self/io here";
+  const struct {
+    const char* key;
+    const char* expected;
+    uint64_t mostRead;
+  } cases[] = {
+      {"LANGUAGE", "Zed", 64 << 10},
+      {"LOCALE_ID", "?", (1 << 20) + (64 << 10)},  // missing: read to the limit
+  };
+  for (const auto& c : cases) {
+    const uint64_t before = BytesReadByThisProcess();
+    EXPECT_EQ(ReadIniString(path_, "Language", c.key, "?"), c.expected);
+    // The second reading of /proc/self/io itself counts too.
+    EXPECT_LE(BytesReadByThisProcess() - before, c.mostRead + 4096) << c.key;
+  }
+
+  // A key past the first MiB is not there; a file that large is not rewritten.
+  std::string big = "[A]\nX=1\n" + std::string(1 << 20, ';') + "\n[B]\nY=2\n";
+  ASSERT_TRUE(WriteWholeFile(path_, big.data(), big.size()));
+  EXPECT_EQ(ReadIniString(path_, "A", "X", "?"), "1");
+  EXPECT_EQ(ReadIniString(path_, "B", "Y", "?"), "?");
+  EXPECT_FALSE(WriteIniString(path_, "A", "X", "3"));
+  EXPECT_TRUE(ReadWholeFile(path_) == big);  // (not printed: a MiB of text)
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"vqx.ini"});
+  // Exactly the limit is still read whole.
+  big = "[A]\nX=1\n";
+  big += std::string((1 << 20) - big.size() - 5, ';') + "\nY=2\n";
+  ASSERT_EQ(big.size(), std::size_t{1} << 20);
+  ASSERT_TRUE(WriteWholeFile(path_, big.data(), big.size()));
+  EXPECT_EQ(ReadIniString(path_, "A", "Y", "?"), "2");
+  EXPECT_TRUE(WriteIniString(path_, "A", "X", "3"));
 }
 
 TEST_F(IniFileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {
