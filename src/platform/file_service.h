@@ -144,9 +144,11 @@ class FileService {
                                               const std::optional<FileSystemId>& listed) = 0;
   // Removes the folders that earlier runs of this user left in `location`
   // (killed, or on a machine that lost power): a folder whose name passes
-  // `isFolderName`, not a symlink, owned by this user, holding nothing but one
-  // regular file of this user whose name passes `isFileName`, and on which no
-  // run holds its lock. Nothing else is touched. Returns the removed folders.
+  // `isFolderName`, not a symlink, owned by this user, on which no run holds
+  // its lock, and holding either nothing but one regular file of this user
+  // whose name passes `isFileName` and which no run holds its lock on, or
+  // nothing at all and unchanged for five minutes. Nothing else is touched.
+  // Returns the removed folders.
   virtual std::vector<std::string> RemoveLeftoverFolders(
       const std::string& location, const std::function<bool(std::string_view)>& isFolderName,
       const std::function<bool(std::string_view)>& isFileName) = 0;

@@ -313,41 +313,117 @@ TEST_F(FileServiceTest, AFileSizeLimitFailsTheWriteWithItsReason) {
   EXPECT_EQ(second.error(), std::errc::file_too_large);
 }
 
-// Leftovers of killed runs: only a folder that matches in every respect goes.
+// Leftovers of killed runs: only a folder that matches in every respect goes,
+// and what is kept is kept whole.
+struct LeftoverCase {
+  const char* folder;
+  std::vector<const char*> files;  // created inside, each holding "x"
+  bool old = false;                // the folder last changed ten minutes ago
+  bool folderLocked = false;       // a live run holds the folder's lock ...
+  bool fileLocked = false;         // ... or the first file's
+  bool removed = false;
+};
+
 TEST_F(FileServiceTest, RemovesOnlyAbandonedFoldersOfThePattern) {
   auto isFolder = [](std::string_view n) { return n.substr(0, 4) == "run-"; };
   auto isFile = [](std::string_view n) { return n.size() > 4 && n.substr(n.size() - 4) == ".tmp"; };
-  auto mk = [this](const std::string& name) { ASSERT_EQ(mkdir((dir_ / name).c_str(), 0700), 0); };
-  auto put = [this](const std::string& path) { ASSERT_TRUE(WriteWholeFile(dir_ / path, "x", 1)); };
-  mk("run-abandoned");
-  put("run-abandoned/a.tmp");
-  mk("run-two");
-  put("run-two/a.tmp");
-  put("run-two/b.tmp");
-  mk("run-othername");
-  put("run-othername/notes.txt");
-  mk("run-empty");
-  mk("run-linkinside");
+  const std::vector<LeftoverCase> cases = {
+      {"run-abandoned", {"a.tmp"}, false, false, false, true},
+      {"run-abandoned-old", {"a.tmp"}, true, false, false, true},
+      {"run-empty-old", {}, true, false, false, true},
+      {"run-empty-fresh", {}, false, false, false, false},
+      {"run-two", {"a.tmp", "b.tmp"}, true, false, false, false},
+      {"run-plus-notes", {"a.tmp", "notes.txt"}, true, false, false, false},
+      {"run-othername", {"notes.txt"}, true, false, false, false},
+      {"run-subfolder", {"a.tmp", "sub/"}, true, false, false, false},
+      {"run-only-subfolder", {"a.tmp/"}, true, false, false, false},
+      // A live run: before its file exists, with its file, and each lock alone.
+      {"run-live-empty", {}, true, true, false, false},
+      {"run-live-folder-lock", {"a.tmp"}, true, true, false, false},
+      {"run-live-file-lock", {"a.tmp"}, true, false, true, false},
+      {"other", {"a.tmp"}, true, false, false, false},
+      {"keep", {}, true, false, false, false},
+  };
+  std::vector<int> locks;
+  for (const LeftoverCase& c : cases) {
+    const std::string folder = dir_ / c.folder;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string name : c.files) {
+      if (name.back() == '/') {
+        ASSERT_EQ(mkdir((folder + "/" + name).c_str(), 0700), 0);
+      } else {
+        ASSERT_TRUE(WriteWholeFile(folder + "/" + name, "x", 1));
+      }
+    }
+    auto lock = [&locks](const std::string& path) {
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+      locks.push_back(fd);
+    };
+    if (c.folderLocked) lock(folder);
+    if (c.fileLocked) lock(folder + "/" + c.files[0]);
+    if (c.old) {
+      const timespec tenMinutesAgo{time(nullptr) - 600, 0};
+      const timespec times[2] = {tenMinutesAgo, tenMinutesAgo};
+      ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    }
+  }
+  // Symlinks, inside a folder of the pattern and in the place of one.
+  ASSERT_TRUE(WriteWholeFile(dir_ / "keep.tmp", "x", 1));
+  ASSERT_EQ(mkdir((dir_ / "run-linkinside").c_str(), 0700), 0);
   ASSERT_EQ(symlink((dir_ / "keep.tmp").c_str(), (dir_ / "run-linkinside/a.tmp").c_str()), 0);
-  mk("keep");
-  put("keep/a.tmp");
-  put("keep.tmp");
   ASSERT_EQ(symlink((dir_ / "keep").c_str(), (dir_ / "run-link").c_str()), 0);
-  // A run going on right now: its folder and file are locked.
-  auto live = Files().CreateTestFolder(dir_.path(), "run-live", std::nullopt);
-  ASSERT_TRUE(live);
-  ASSERT_TRUE(live->CreateFile("a.tmp", AccessHint::Sequential));
 
   const auto removed = Files().RemoveLeftoverFolders(dir_.path(), isFolder, isFile);
-  EXPECT_EQ(removed, std::vector<std::string>{dir_ / "run-abandoned"});
-  std::vector<std::string> left = dir_.List();
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left,
-            (std::vector<std::string>{"keep", "keep.tmp", "run-empty", "run-link", "run-linkinside",
-                                      "run-live", "run-othername", "run-two"}));
-  EXPECT_EQ(ReadWholeFile(dir_ / "keep/a.tmp"), "x");
-  EXPECT_EQ(access((dir_ / "run-live/a.tmp").c_str(), F_OK), 0);
+
+  std::vector<std::string> expected;
+  for (const LeftoverCase& c : cases) {
+    const std::string folder = dir_ / c.folder;
+    if (c.removed) {
+      expected.push_back(folder);
+      EXPECT_NE(access(folder.c_str(), F_OK), 0) << c.folder << " was kept";
+      continue;
+    }
+    for (const std::string name : c.files) {
+      const std::string path = folder + "/" + name;
+      if (name.back() == '/') {
+        EXPECT_EQ(access(path.c_str(), F_OK), 0) << path << " is gone";
+      } else {
+        EXPECT_EQ(ReadWholeFile(path), "x") << path << " is gone";
+      }
+    }
+    if (c.files.empty()) {
+      EXPECT_EQ(access(folder.c_str(), F_OK), 0) << c.folder << " is gone";
+    }
+  }
+  std::vector<std::string> got = removed;
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(ReadWholeFile(dir_ / "keep.tmp"), "x");
+  struct stat link {};
+  EXPECT_EQ(lstat((dir_ / "run-link").c_str(), &link), 0);
+  EXPECT_EQ(lstat((dir_ / "run-linkinside/a.tmp").c_str(), &link), 0);
+  for (const int fd : locks) close(fd);
   EXPECT_TRUE(Files().RemoveLeftoverFolders(dir_ / "missing", isFolder, isFile).empty());
+}
+
+// A run's own folder, from its creation on, is never taken for a leftover:
+// not while it is empty, nor while it holds the test file.
+TEST_F(FileServiceTest, ALiveRunsFolderIsNeverALeftover) {
+  auto live = MakeFolder("run-live");
+  ASSERT_TRUE(live);
+  const timespec old[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "run-live").c_str(), old, 0), 0);
+  auto any = [](std::string_view) { return true; };
+  EXPECT_TRUE(Files().RemoveLeftoverFolders(dir_.path(), any, any).empty());
+  ASSERT_TRUE(live->CreateFile("a.tmp", AccessHint::Sequential));
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "run-live").c_str(), old, 0), 0);
+  EXPECT_TRUE(Files().RemoveLeftoverFolders(dir_.path(), any, any).empty());
+  EXPECT_EQ(access((dir_ / "run-live/a.tmp").c_str(), F_OK), 0);
+  EXPECT_TRUE(live->DeleteFile());
+  EXPECT_TRUE(live->Remove());
 }
 
 TEST_F(FileServiceTest, AnotherUsersLeftoverIsKept) {

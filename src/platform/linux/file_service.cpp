@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -79,6 +80,19 @@ std::optional<FileIdentity> IdentityOfFd(int fd) {
 // answer is no, so that nothing is ever taken for abandoned on a guess.
 bool TakeLock(int fd) {
   return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// An empty folder of the pattern is a leftover only once it is this old
+// (seconds since its last change, by the clock of this machine).
+constexpr time_t LEFTOVER_EMPTY_AGE_S = 5 * 60;
+
+// Whether the folder's contents last changed at least `seconds` ago. The
+// modification time, not the change time: a folder's entries move it, and a
+// test can set it; a time in the future never counts as old.
+bool UnchangedFor(const struct stat& st, time_t seconds) {
+  struct timespec now {};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  return st.st_mtim.tv_sec <= now.tv_sec - seconds;
 }
 
 DiskSpace SpaceOf(const struct statvfs& vfs) {
@@ -363,6 +377,14 @@ class PosixFileService final : public FileService {
     if (fstat(folder.get(), &st) != 0 || st.st_uid != geteuid()) return false;
     if (!TakeLock(folder.get())) return false;  // a run is using it
     const std::vector<std::string> names = NamesIn(folder.get());
+    if (names.empty()) {
+      // A run killed between making its folder and writing its file. A live
+      // run holds no lock for the moment between its mkdir and its flock, so
+      // only a folder that has not changed for a while is taken for dead.
+      if (!UnchangedFor(st, LEFTOVER_EMPTY_AGE_S)) return false;
+      if (IdentityAt(at, name) != IdentityOf(st)) return false;
+      return unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0;
+    }
     if (names.size() != 1 || !isFileName(names[0])) return false;
     const std::string& fileName = names[0];
     struct stat fileStat {};
