@@ -41,6 +41,7 @@ bool RunDirection(Run& run, Direction& direction, int slot) {
   const std::unique_ptr<platform::IoCounterWatch> counters =
       run.Counters().Watch(run.FolderPath());
   result.share = DriveShare();
+  result.finished = false;
   RunRecorder& recorder = run.Recorder();
   recorder.BeginDirection(slot);
   // What was recorded is handed over however the direction ends.
@@ -78,6 +79,7 @@ bool RunDirection(Run& run, Direction& direction, int slot) {
     if (!run.Going()) return false;
   }
   result.mbps = best;
+  result.finished = true;
   run.PostScore();
   return run.Going();
 }

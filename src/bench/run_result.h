@@ -41,6 +41,9 @@ struct TestResult {
   double mbps = 0.0;
   DriveShare share;
   ResultDetails details;
+  // The direction ran all its passes: `mbps` is its best (a stop or a failure
+  // during it leaves this false).
+  bool finished = false;
 };
 
 struct RunResult {

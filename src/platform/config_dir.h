@@ -12,6 +12,10 @@ bool IsWritableDir(const std::string& dir);
 // path, else $HOME/.config; empty when neither is known.
 std::string UserConfigHome();
 
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither is known.
+std::string UserDataHome();
+
 // Creates `dir` and its missing parents (mode 0700 for the new ones). True when
 // the folder exists afterwards.
 bool MakeDirectories(const std::string& dir);

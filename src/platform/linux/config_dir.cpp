@@ -25,6 +25,14 @@ std::string UserConfigHome() {
   return {};
 }
 
+std::string UserDataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
+  return {};
+}
+
 bool MakeDirectories(const std::string& dir) {
   if (dir.empty()) return false;
   struct stat info {};

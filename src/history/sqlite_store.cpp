@@ -1,0 +1,424 @@
+#include "history/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/config_dir.h"
+
+namespace vqx::history {
+namespace {
+
+// The cause of a failed SQLite call: the system's errno where the library
+// met one in a file call (a full disk, a read-only file system, a missing
+// folder), else the history's own reason for the library's code.
+std::error_code CauseOf(sqlite3* db, int code) {
+  const int primary = code & 0xFF;
+  const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+  const bool fileCall = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
+                        primary == SQLITE_FULL || primary == SQLITE_READONLY ||
+                        primary == SQLITE_PERM;
+  if (fileCall && system != 0) return {system, std::system_category()};
+  switch (primary) {
+    case SQLITE_NOTADB:
+      return HistoryError::NotADatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return HistoryError::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return HistoryError::ReadOnly;
+    case SQLITE_FULL:
+      // A short write leaves errno unset; the library then only knows the disk is full.
+      return std::make_error_code(std::errc::no_space_on_device);
+    case SQLITE_CORRUPT:
+      return HistoryError::Corrupt;
+    default:
+      return HistoryError::Failed;
+  }
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    code_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Ok() const { return code_ == SQLITE_OK || code_ == SQLITE_ROW || code_ == SQLITE_DONE; }
+  std::error_code Cause() const { return CauseOf(db_, code_); }
+  int Code() const { return code_; }
+
+  void Bind(int index, const std::string& text) {
+    if (Ok()) {
+      code_ = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT);
+    }
+  }
+  void Bind(int index, int64_t value) {
+    if (Ok()) code_ = sqlite3_bind_int64(statement_, index, value);
+  }
+  void Bind(int index, double value) {
+    if (Ok()) code_ = sqlite3_bind_double(statement_, index, value);
+  }
+  void Bind(int index, const std::optional<double>& value) {
+    if (!Ok()) return;
+    code_ = value ? sqlite3_bind_double(statement_, index, *value)
+                  : sqlite3_bind_null(statement_, index);
+  }
+  void BindOptional(int index, bool present, uint64_t value) {
+    if (!Ok()) return;
+    code_ = present ? sqlite3_bind_int64(statement_, index, static_cast<int64_t>(value))
+                    : sqlite3_bind_null(statement_, index);
+  }
+
+  // True while there is a row; after the last, Ok() tells whether all went well.
+  bool Step() {
+    if (!Ok()) return false;
+    code_ = sqlite3_step(statement_);
+    return code_ == SQLITE_ROW;
+  }
+  void Reset() {
+    sqlite3_reset(statement_);
+    code_ = SQLITE_OK;
+  }
+
+  std::string Text(int column) const {
+    const auto* text = sqlite3_column_text(statement_, column);
+    if (text == nullptr) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+  }
+  int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+  double Real(int column) const { return sqlite3_column_double(statement_, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  std::optional<double> OptionalReal(int column) const {
+    if (IsNull(column)) return std::nullopt;
+    return Real(column);
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+  int code_ = SQLITE_OK;
+};
+
+Status Execute(sqlite3* db, const char* sql) {
+  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) return CauseOf(db, code);
+  return {};
+}
+
+Found<int> UserVersion(sqlite3* db) {
+  Statement query(db, "PRAGMA user_version");
+  if (!query.Step()) return query.Ok() ? std::error_code(HistoryError::Failed) : query.Cause();
+  return static_cast<int>(query.Int(0));
+}
+
+constexpr const char* RUN_COLUMNS =
+    "seq, id, started_at, ended_at, host, version, os, drive_letter, mount_point, fs_type, "
+    "block_device, drive_model, io_mode, test_data, test_set, size_mib, passes, pass_ms, "
+    "async_backend, comment, stopped";
+
+RunRecord RunOfRow(const Statement& row) {
+  RunRecord run;
+  run.id = row.Text(1);
+  run.startedAt = row.Text(2);
+  run.endedAt = row.Text(3);
+  run.host = row.Text(4);
+  run.version = row.Text(5);
+  run.os = row.Text(6);
+  run.drive.letter = row.Text(7);
+  run.drive.mountPoint = row.Text(8);
+  run.drive.fsType = row.Text(9);
+  run.drive.blockDevice = row.Text(10);
+  run.drive.model = row.Text(11);
+  run.ioMode = row.Text(12);
+  run.testData = row.Text(13);
+  run.testSet = row.Text(14);
+  run.sizeMib = static_cast<uint32_t>(row.Int(15));
+  run.passes = static_cast<int32_t>(row.Int(16));
+  run.passLengthMs = static_cast<uint32_t>(row.Int(17));
+  run.asyncBackend = row.Text(18);
+  run.comment = row.Text(19);
+  run.stopped = row.Int(20) != 0;
+  return run;
+}
+
+constexpr const char* RESULT_COLUMNS =
+    "run, slot, mbps, iops, drive_percent, latency_count, latency_p50_ns, latency_p90_ns, "
+    "latency_p99_ns, latency_p999_ns, latency_max_ns";
+
+ResultRecord ResultOfRow(const Statement& row) {
+  ResultRecord result;
+  result.slot = static_cast<int>(row.Int(1));
+  result.mbps = row.Real(2);
+  result.iops = row.OptionalReal(3);
+  result.drivePercent = row.OptionalReal(4);
+  if (!row.IsNull(5)) {
+    LatencyRecord latency;
+    latency.count = static_cast<uint64_t>(row.Int(5));
+    latency.p50 = static_cast<uint64_t>(row.Int(6));
+    latency.p90 = static_cast<uint64_t>(row.Int(7));
+    latency.p99 = static_cast<uint64_t>(row.Int(8));
+    latency.p999 = static_cast<uint64_t>(row.Int(9));
+    latency.max = static_cast<uint64_t>(row.Int(10));
+    result.latency = latency;
+  }
+  return result;
+}
+
+constexpr const char* FILTER =
+    "(?1 = '' OR drive_letter = ?1 OR mount_point = ?1 OR block_device = ?1) "
+    "AND (?2 = '' OR host = ?2) ORDER BY started_at DESC, seq DESC LIMIT ?3";
+
+class SqliteStore final : public HistoryStore {
+ public:
+  SqliteStore(sqlite3* db, bool empty, std::error_code refusal)
+      : db_(db), empty_(empty), refusal_(refusal) {}
+  ~SqliteStore() override { sqlite3_close_v2(db_); }
+
+  Status Add(const RunRecord& run) override {
+    if (refusal_) return refusal_;
+    if (Status begun = Execute(db_, "BEGIN IMMEDIATE"); !begun) return begun;
+    Status added = Insert(run);
+    if (added) added = Execute(db_, "COMMIT");
+    if (!added) (void)Execute(db_, "ROLLBACK");
+    return added;
+  }
+
+  Found<std::vector<RunRecord>> List(const RunFilter& filter) override {
+    std::vector<RunRecord> runs;
+    if (empty_) return runs;
+    const std::string runSql = std::string("SELECT ") + RUN_COLUMNS + " FROM runs WHERE " + FILTER;
+    const std::string resultSql = std::string("SELECT ") + RESULT_COLUMNS +
+                                  " FROM results WHERE run IN (SELECT seq FROM runs WHERE " +
+                                  FILTER + ") ORDER BY run, slot";
+    // Both reads in one transaction, so a run forgotten between them is in neither.
+    if (Status begun = Execute(db_, "BEGIN"); !begun) return begun.error();
+    std::unordered_map<int64_t, std::size_t> bySeq;
+    Status read = [&]() -> Status {
+      Statement query(db_, runSql.c_str());
+      BindFilter(query, filter);
+      while (query.Step()) {
+        bySeq.emplace(query.Int(0), runs.size());
+        runs.push_back(RunOfRow(query));
+      }
+      if (!query.Ok()) return query.Cause();
+      Statement results(db_, resultSql.c_str());
+      BindFilter(results, filter);
+      while (results.Step()) {
+        const auto found = bySeq.find(results.Int(0));
+        if (found != bySeq.end()) runs[found->second].results.push_back(ResultOfRow(results));
+      }
+      if (!results.Ok()) return results.Cause();
+      return {};
+    }();
+    (void)Execute(db_, "COMMIT");
+    if (!read) return read.error();
+    return runs;
+  }
+
+  Found<RunRecord> Get(const std::string& id) override {
+    if (empty_) return HistoryError::UnknownRun;
+    if (Status begun = Execute(db_, "BEGIN"); !begun) return begun.error();
+    Found<RunRecord> found = Read(id);
+    (void)Execute(db_, "COMMIT");
+    return found;
+  }
+
+  Status Forget(const std::string& id) override {
+    if (refusal_) return refusal_;
+    if (empty_) return make_error_code(HistoryError::UnknownRun);
+    Statement remove(db_, "DELETE FROM runs WHERE id = ?1");
+    remove.Bind(1, id);
+    remove.Step();
+    if (!remove.Ok()) return remove.Cause();
+    if (sqlite3_changes(db_) == 0) return make_error_code(HistoryError::UnknownRun);
+    return {};
+  }
+
+  std::error_code WriteRefusal() const override { return refusal_; }
+
+ private:
+  static void BindFilter(Statement& query, const RunFilter& filter) {
+    query.Bind(1, filter.drive);
+    query.Bind(2, filter.host);
+    query.Bind(3, filter.limit == 0 ? int64_t{-1} : static_cast<int64_t>(filter.limit));
+  }
+
+  Status Insert(const RunRecord& run) {
+    Statement insert(db_,
+                     "INSERT INTO runs (id, started_at, ended_at, host, version, os, "
+                     "drive_letter, mount_point, fs_type, block_device, drive_model, io_mode, "
+                     "test_data, test_set, size_mib, passes, pass_ms, async_backend, comment, "
+                     "stopped) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                     "?14, ?15, ?16, ?17, ?18, ?19, ?20)");
+    const std::string* texts[] = {&run.id,
+                                  &run.startedAt,
+                                  &run.endedAt,
+                                  &run.host,
+                                  &run.version,
+                                  &run.os,
+                                  &run.drive.letter,
+                                  &run.drive.mountPoint,
+                                  &run.drive.fsType,
+                                  &run.drive.blockDevice,
+                                  &run.drive.model,
+                                  &run.ioMode,
+                                  &run.testData,
+                                  &run.testSet};
+    int index = 1;
+    for (const std::string* text : texts) insert.Bind(index++, *text);
+    insert.Bind(15, static_cast<int64_t>(run.sizeMib));
+    insert.Bind(16, static_cast<int64_t>(run.passes));
+    insert.Bind(17, static_cast<int64_t>(run.passLengthMs));
+    insert.Bind(18, run.asyncBackend);
+    insert.Bind(19, run.comment);
+    insert.Bind(20, static_cast<int64_t>(run.stopped ? 1 : 0));
+    insert.Step();
+    if (!insert.Ok()) {
+      if (insert.Code() == SQLITE_CONSTRAINT_UNIQUE) return make_error_code(HistoryError::AlreadyStored);
+      return insert.Cause();
+    }
+    const int64_t seq = sqlite3_last_insert_rowid(db_);
+
+    Statement result(db_,
+                     "INSERT INTO results (run, slot, result, test, direction, mbps, iops, "
+                     "drive_percent, latency_count, latency_p50_ns, latency_p90_ns, "
+                     "latency_p99_ns, latency_p999_ns, latency_max_ns) VALUES (?1, ?2, ?3, ?4, "
+                     "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    for (const ResultRecord& r : run.results) {
+      result.Reset();
+      result.Bind(1, seq);
+      result.Bind(2, static_cast<int64_t>(r.slot));
+      result.Bind(3, std::string(ResultName(r.slot)));
+      result.Bind(4, std::string(ResultTest(r.slot)));
+      result.Bind(5, std::string(ResultDirection(r.slot)));
+      result.Bind(6, r.mbps);
+      result.Bind(7, r.iops);
+      result.Bind(8, r.drivePercent);
+      const bool timed = r.latency.has_value();
+      const LatencyRecord latency = r.latency.value_or(LatencyRecord{});
+      result.BindOptional(9, timed, latency.count);
+      result.BindOptional(10, timed, latency.p50);
+      result.BindOptional(11, timed, latency.p90);
+      result.BindOptional(12, timed, latency.p99);
+      result.BindOptional(13, timed, latency.p999);
+      result.BindOptional(14, timed, latency.max);
+      result.Step();
+      if (!result.Ok()) return result.Cause();
+    }
+    return {};
+  }
+
+  Found<RunRecord> Read(const std::string& id) {
+    Statement query(db_, (std::string("SELECT ") + RUN_COLUMNS + " FROM runs WHERE id = ?1").c_str());
+    query.Bind(1, id);
+    if (!query.Step()) return query.Ok() ? std::error_code(HistoryError::UnknownRun) : query.Cause();
+    RunRecord run = RunOfRow(query);
+    const int64_t seq = query.Int(0);
+    Statement results(db_, (std::string("SELECT ") + RESULT_COLUMNS +
+                            " FROM results WHERE run = ?1 ORDER BY slot").c_str());
+    results.Bind(1, seq);
+    while (results.Step()) run.results.push_back(ResultOfRow(results));
+    if (!results.Ok()) return results.Cause();
+    return run;
+  }
+
+  sqlite3* db_;
+  bool empty_;  // a file of version 0: no tables yet, nothing stored
+  std::error_code refusal_;
+};
+
+// Takes a file of an older version (0: new) to the last step's, in one
+// transaction, so that two programs opening a new file together migrate it once.
+Status Migrate(sqlite3* db, std::span<const Migration> schema) {
+  if (Status begun = Execute(db, "BEGIN IMMEDIATE"); !begun) return begun;
+  Status done = [&]() -> Status {
+    Found<int> version = UserVersion(db);
+    if (!version) return version.error();
+    for (const Migration& step : schema) {
+      if (step.version <= *version) continue;
+      if (Status ran = Execute(db, step.sql); !ran) return ran;
+      const std::string set = "PRAGMA user_version = " + std::to_string(step.version);
+      if (Status ran = Execute(db, set.c_str()); !ran) return ran;
+    }
+    return {};
+  }();
+  if (done) done = Execute(db, "COMMIT");
+  if (!done) (void)Execute(db, "ROLLBACK");
+  return done;
+}
+
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() {
+    if (db != nullptr) sqlite3_close_v2(db);
+  }
+  sqlite3* Release() { return std::exchange(db, nullptr); }
+};
+
+}  // namespace
+
+Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, Access access,
+                                                       const SqliteOptions& options) {
+  const bool writing = access == Access::ReadWrite;
+  if (writing) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !platform::MakeDirectories(folder)) {
+      // Asked again for the cause, which the first try does not keep.
+      std::error_code why;
+      std::filesystem::create_directories(folder, why);
+      return why ? why : std::make_error_code(std::errc::not_a_directory);
+    }
+  }
+  Connection connection;
+  const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  if (const int code = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr);
+      code != SQLITE_OK) {
+    return CauseOf(connection.db, code);
+  }
+  sqlite3* db = connection.db;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  if (Status on = Execute(db, "PRAGMA foreign_keys = ON"); !on) return on.error();
+  // The first read of the file: what is no database, or is locked, fails here,
+  // before anything was written.
+  Found<int> version = UserVersion(db);
+  if (!version) return version.error();
+  const int known = options.schema.empty() ? 0 : options.schema.back().version;
+
+  std::error_code refusal;
+  if (*version > known) {
+    refusal = HistoryError::NewerSchema;
+  } else if (!writing) {
+    refusal = HistoryError::ReadOnly;
+  } else if (sqlite3_db_readonly(db, "main") == 1) {
+    // SQLite opens a file it may not write read only, without a word.
+    refusal = std::make_error_code(std::errc::permission_denied);
+  }
+  if (!refusal && *version < known) {
+    // WAL: readers never wait for a writer, and a commit appends to the log.
+    // Set outside a transaction, and only on a file of a version this program
+    // knows, so a newer program's file keeps its journal mode.
+    if (Status wal = Execute(db, "PRAGMA journal_mode = WAL"); !wal) return wal.error();
+    if (Status migrated = Migrate(db, options.schema); !migrated) return migrated.error();
+  }
+  if (!refusal) {
+    // A commit then needs no fsync of its own; the log is synced at each
+    // checkpoint, and a crash loses at most the last runs, never the file.
+    if (Status set = Execute(db, "PRAGMA synchronous = NORMAL"); !set) return set.error();
+  }
+  // A file of an older version opened read only has the tables of its own version.
+  const bool empty = *version == 0 && (refusal || known == 0);
+  return std::unique_ptr<HistoryStore>(
+      std::make_unique<SqliteStore>(connection.Release(), empty, refusal));
+}
+
+}  // namespace vqx::history
