@@ -26,6 +26,7 @@ enum class Text : int {
   kEditDetails,
   kIoCached,
   kIoDirect,
+  kFileSaveImage,
   // Message: the engine's failures, notices and second lines
   kDirectIoError,
   kDirectIoInMemory,
@@ -37,6 +38,8 @@ enum class Text : int {
   kDriveNotAnswering,
   kNotListedFileSystem,
   kReplacedByOther,
+  kPictureNotSaved,
+  kPictureNotTaken,
   // Title: the scores' tooltips
   kDriveShare,
   kDriveShareUnknown,
@@ -50,6 +53,9 @@ enum class Text : int {
   // ABOUT and Manual
   kManualLink,
   kManualTitle,
+  // Picture: File > Save Image
+  kPictureTitle,
+  kPictureFileType,
   // Details
   kDetailsTitle,
   kNoRun,
@@ -91,6 +97,7 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
     {Text::kEditDetails, "Menu", "EDIT_DETAILS", "&Details"},
     {Text::kIoCached, "Menu", "IO_CACHED", "&Cached I/O"},
     {Text::kIoDirect, "Menu", "IO_DIRECT", "Direct &I/O"},
+    {Text::kFileSaveImage, "Menu", "FILE_SAVE_IMAGE", "&Save Image..."},
 
     {Text::kDirectIoError, "Message", "DIRECT_IO_ERROR", "This drive does not support direct I/O."},
     {Text::kDirectIoInMemory, "Message", "DIRECT_IO_IN_MEMORY",
@@ -109,6 +116,9 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
      "Not on the file system the drive list showed"},
     {Text::kReplacedByOther, "Message", "REPLACED_BY_OTHER",
      "Replaced by something the run did not create"},
+    {Text::kPictureNotSaved, "Message", "PICTURE_NOT_SAVED", "The picture could not be saved."},
+    {Text::kPictureNotTaken, "Message", "PICTURE_NOT_TAKEN",
+     "The window could not be captured for the picture."},
 
     {Text::kDriveShare, "Title", "DRIVE_SHARE", "Drive share: %1 %"},
     {Text::kDriveShareUnknown, "Title", "DRIVE_SHARE_UNKNOWN", "Drive share: unknown"},
@@ -122,6 +132,9 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
 
     {Text::kManualLink, "ABOUT", "MANUAL", "User's manual"},
     {Text::kManualTitle, "Manual", "WindowTitle", "VeskQuarrimX - Help"},
+
+    {Text::kPictureTitle, "Picture", "WindowTitle", "Save the result as a picture"},
+    {Text::kPictureFileType, "Picture", "FILE_TYPE", "PNG image"},
 
     {Text::kDetailsTitle, "Details", "WindowTitle", "Details of the last run"},
     {Text::kNoRun, "Details", "NO_RUN",

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file_status.h"
 #include "platform/menu_model.h"
 
 namespace vqx::platform {
@@ -65,6 +67,22 @@ enum class ElementProperty {
   kValue,          // an input's value, or the option of a select with that value
   kSelectedIndex,  // text: a decimal index
   kPlaceholder,    // an input's hint while it is empty
+};
+
+// What the desktop's file chooser is asked when the user saves a file.
+struct SaveFileRequest {
+  std::string title;
+  std::string folder;        // where it opens; empty: the chooser's own choice
+  std::string proposedName;  // the name it offers
+  std::string filterName;    // the one file type it lists, e.g. "PNG image"
+  std::string filterPattern;  // e.g. "*.png"
+};
+
+// The page as the window shows it, encoded as PNG, or why it could not be had.
+struct PageSnapshot {
+  Status status;
+  std::string png;
+  Size size;  // in screen pixels
 };
 
 // What the window reports to the dialog that owns it. Window thread only.
@@ -146,6 +164,16 @@ class HtmlWindow {
   // Puts UTF-8 text on the desktop's clipboard, kept for a clipboard manager
   // to take over when the program ends. False when it could not be put there.
   virtual bool CopyToClipboard(const std::string& utf8) = 0;
+  // Asks the user where to save a file with the desktop's file chooser (the
+  // desktop portal where there is one), modal for this window, which confirms
+  // replacing a file. `chosen` runs later with the chosen path, or nullopt
+  // when the user cancelled; never when the window is gone first, or when a
+  // chooser of this window is open already.
+  virtual void ChooseSaveFile(const SaveFileRequest& request,
+                              std::function<void(std::optional<std::string>)> chosen) = 0;
+  // The visible page as drawn now, in its theme and zoom, with what the user
+  // typed; `done` runs later (never when the window is gone first).
+  virtual void SnapshotPage(std::function<void(PageSnapshot)> done) = 0;
   // Whether the page may scroll (a document to read); the program's own
   // pages fit their window and never scroll. Takes effect with the next Navigate.
   virtual void SetPageScrolls(bool scrolls) = 0;

@@ -46,6 +46,7 @@ CQuarrimDlg::~CQuarrimDlg() {
 
 bool CQuarrimDlg::OnInitDialog() {
   CDHtmlMainDialog::OnInitDialog();  // the HTML view and accelerator table 136
+  accelerators = &MainAccelerators();
   RegisterSessionWindow(true);
   SetMenu(LoadMainMenu());
 
@@ -128,6 +129,7 @@ MessageMap CQuarrimDlg::GetMessageMap() {
       OnCommandEntry(ID_HELP_ABOUT, [this] { OnAbout(); }),
       OnCommandEntry(ID_EDIT_COPY, [this] { OnCopy(); }),
       OnCommandEntry(ID_EDIT_DETAILS, [this] { OnDetails(); }),
+      OnCommandEntry(ID_FILE_SAVE_IMAGE, [this] { OnSaveImage(); }),
       OnMessageEntry(RUN_SCORE_MESSAGE, WithValue<bench::RunResult>(
                                             [this](const bench::RunResult& r) { OnRunScore(r); })),
       OnMessageEntry(RUN_STATUS_MESSAGE,

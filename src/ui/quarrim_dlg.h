@@ -144,6 +144,10 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   // --- Result report ---
   void OnCopy();
 
+  // --- File > Save Image (quarrim_dlg_save_image.cpp) ---
+  // Asks where, then writes a PNG of the page as shown.
+  void OnSaveImage();
+
   // --- About window ---
   void OnAbout();
 

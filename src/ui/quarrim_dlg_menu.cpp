@@ -23,6 +23,8 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
   AppendRadioItem(file, "Cached I/O", ID_IO_MODE_CACHED);
   AppendRadioItem(file, "Direct I/O", ID_IO_MODE_DIRECT);
   file.AppendSeparator();
+  file.AppendItem("Save Image...", ID_FILE_SAVE_IMAGE);
+  file.AppendSeparator();
   file.AppendItem("Exit", ID_FILE_EXIT);
 
   platform::Menu& edit = bar->AppendPopup("&Edit");
@@ -49,6 +51,15 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
   language.AppendPopup("A-N").AppendItem("DUMMY", ID_LANGUAGE_DUMMY_AN);
   language.AppendPopup("O-Z").AppendItem("DUMMY", ID_LANGUAGE_DUMMY_OZ);
   return bar;
+}
+
+const AcceleratorTable& MainAccelerators() {
+  static const AcceleratorTable table = [] {
+    AcceleratorTable keys = SharedAccelerators();
+    keys.push_back({'s', true, false, true, ID_FILE_SAVE_IMAGE});
+    return keys;
+  }();
+  return table;
 }
 
 ZoomChoice ZoomChoiceFromSetting(int32_t stored) {

@@ -356,6 +356,7 @@ void FakeHtmlWindow::Destroy() {
     timers_.clear();
     posted_.clear();
   }
+  chooserAnswer_ = nullptr;  // a gone window answers nothing
   events_.OnWindowDestroyed();  // may delete this
 }
 
@@ -367,6 +368,27 @@ bool FakeHtmlWindow::CopyToClipboard(const std::string& utf8) {
   if (!clipboardWorks) return false;
   clipboard.push_back(utf8);
   return true;
+}
+
+void FakeHtmlWindow::ChooseSaveFile(const platform::SaveFileRequest& request,
+                                    std::function<void(std::optional<std::string>)> chosen) {
+  if (destroyed || chooserAnswer_) return;
+  saveChoosers.push_back(request);
+  chooserAnswer_ = std::move(chosen);
+}
+
+bool FakeHtmlWindow::AnswerSaveChooser(std::optional<std::string> path) {
+  if (!chooserAnswer_) return false;
+  auto answer = std::move(chooserAnswer_);
+  chooserAnswer_ = nullptr;
+  answer(std::move(path));
+  return true;
+}
+
+void FakeHtmlWindow::SnapshotPage(std::function<void(platform::PageSnapshot)> done) {
+  if (destroyed) return;
+  ++snapshots;
+  done(snapshot);
 }
 
 // --- Any thread ---

@@ -126,6 +126,14 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   // Texts put on the clipboard, in order; `clipboardWorks` false refuses them.
   std::vector<std::string> clipboard;
   bool clipboardWorks = true;
+  // The save choosers asked for, in order; the open one's answer waits for
+  // AnswerSaveChooser (a path, or nullopt for cancel).
+  std::vector<platform::SaveFileRequest> saveChoosers;
+  bool SaveChooserOpen() const { return static_cast<bool>(chooserAnswer_); }
+  bool AnswerSaveChooser(std::optional<std::string> path);
+  // What SnapshotPage answers, at once; counted in `snapshots`.
+  platform::PageSnapshot snapshot{{}, "\x89PNG fake", {400, 320}};
+  int snapshots = 0;
   bool pageScrolls = false;
   FakeHtmlWindow* owner() const { return owner_; }
   platform::HtmlWindowEvents& eventSink() { return events_; }
@@ -176,6 +184,9 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
   bool CopyToClipboard(const std::string& utf8) override;
+  void ChooseSaveFile(const platform::SaveFileRequest& request,
+                      std::function<void(std::optional<std::string>)> chosen) override;
+  void SnapshotPage(std::function<void(platform::PageSnapshot)> done) override;
   void SetPageScrolls(bool scrolls) override { pageScrolls = scrolls; }
   void Post(std::function<void()> task) override;
   void SetTimer(uint32_t id, uint32_t elapseMs, std::function<void()> callback) override;
@@ -206,6 +217,7 @@ class FakeHtmlWindow : public platform::HtmlWindow {
   std::deque<std::function<void()>> posted_;
   std::map<uint32_t, Timer> timers_;
   std::vector<MessageBoxCall> messageBoxes_;
+  std::function<void(std::optional<std::string>)> chooserAnswer_;
 };
 
 class FakeHtmlWindowFactory : public platform::HtmlWindowFactory {

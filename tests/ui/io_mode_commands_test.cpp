@@ -34,14 +34,16 @@ TEST_F(IoModeCommandsTest, ThePairSitsInTheFileMenuAfterTheTestDataItemsSeparate
   ASSERT_TRUE(w.menuBar.has_value());
   const platform::Menu* file = w.menuBar->SubMenuAt(kFileMenuPos);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(file->Count(), 6u);
+  ASSERT_EQ(file->Count(), 8u);
   EXPECT_EQ(file->ItemAt(0)->kind, platform::MenuItem::Kind::kPopup);  // Test Mode
   EXPECT_EQ(file->ItemAt(1)->kind, platform::MenuItem::Kind::kSeparator);
   EXPECT_EQ(file->ItemAt(2)->command, ID_IO_MODE_CACHED);
   EXPECT_EQ(file->ItemAt(3)->command, ID_IO_MODE_DIRECT);
   EXPECT_TRUE(file->ItemAt(2)->radio && file->ItemAt(3)->radio);
   EXPECT_EQ(file->ItemAt(4)->kind, platform::MenuItem::Kind::kSeparator);
-  EXPECT_EQ(file->ItemAt(5)->command, ID_FILE_EXIT);
+  EXPECT_EQ(file->ItemAt(5)->command, ID_FILE_SAVE_IMAGE);
+  EXPECT_EQ(file->ItemAt(6)->kind, platform::MenuItem::Kind::kSeparator);
+  EXPECT_EQ(file->ItemAt(7)->command, ID_FILE_EXIT);
 }
 
 TEST_F(IoModeCommandsTest, EachModeIsMarkedStoredAndShownInTheTitleBesideTheTestData) {

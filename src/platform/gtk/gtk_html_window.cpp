@@ -13,6 +13,8 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_menu_bar.h"
 #include "platform/gtk/message_boxes.h"
+#include "platform/gtk/page_snapshot.h"
+#include "platform/gtk/save_chooser.h"
 #include "platform/gtk/seatless_display.h"
 #include "platform/gtk/window_placement.h"
 
@@ -328,6 +330,7 @@ void GtkHtmlWindow::OnNativeDestroyed() {
   destroyed_ = true;
   closed_ = true;
   g_cancellable_cancel(cancellable_);
+  saveChooser_.reset();
   for (unsigned* source : {&queueSource_, &flushSource_, &completeFallback_}) {
     if (*source) g_source_remove(*source);
     *source = 0;
@@ -744,6 +747,26 @@ void GtkHtmlWindow::OpenExternal(const std::string& uri) {
 
 bool GtkHtmlWindow::CopyToClipboard(const std::string& utf8) {
   return SetClipboardText(utf8);
+}
+
+void GtkHtmlWindow::ChooseSaveFile(const SaveFileRequest& request,
+                                   std::function<void(std::optional<std::string>)> chosen) {
+  if (destroyed_ || !window_ || saveChooser_) return;
+  saveChooser_ = std::make_unique<SaveChooser>(
+      window_, request,
+      [this, alive = alive_, chosen = std::move(chosen)](std::optional<std::string> path) {
+        if (!*alive) return;
+        // Gone after the answer, so that the answer may open the next one.
+        std::unique_ptr<SaveChooser> answered = std::move(saveChooser_);
+        chosen(std::move(path));
+      });
+}
+
+void GtkHtmlWindow::SnapshotPage(std::function<void(PageSnapshot)> done) {
+  if (destroyed_ || !view_) return;
+  SnapshotView(view_, cancellable_, [alive = alive_, done = std::move(done)](PageSnapshot shot) {
+    if (*alive) done(std::move(shot));
+  });
 }
 
 // --- Any thread ---

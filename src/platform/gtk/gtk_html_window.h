@@ -29,6 +29,7 @@ typedef struct _JSCValue JSCValue;
 namespace vqx::platform::gtk {
 
 class GtkHtmlWindowFactory;
+class SaveChooser;
 
 class GtkHtmlWindow : public HtmlWindow {
  public:
@@ -68,6 +69,9 @@ class GtkHtmlWindow : public HtmlWindow {
   void Destroy() override;
   void OpenExternal(const std::string& uri) override;
   bool CopyToClipboard(const std::string& utf8) override;
+  void ChooseSaveFile(const SaveFileRequest& request,
+                      std::function<void(std::optional<std::string>)> chosen) override;
+  void SnapshotPage(std::function<void(PageSnapshot)> done) override;
   void SetPageScrolls(bool scrolls) override { pageScrolls_ = scrolls; }
 
   // Any thread
@@ -142,6 +146,7 @@ class GtkHtmlWindow : public HtmlWindow {
   bool resizePending_ = false;
   bool pageScrolls_ = false;
   PageZoom zoom_;
+  std::unique_ptr<SaveChooser> saveChooser_;  // while the user chooses where to save
 
   // Posted tasks and timers.
   EventQueue queue_;

@@ -20,6 +20,7 @@
 #include "platform/file_uri.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_html_window.h"
+#include "platform/gtk/page_snapshot.h"
 #include "platform/gtk/window_placement.h"
 #include "ui/html_dialog_ex.h"
 
@@ -565,6 +566,30 @@ TEST_F(GtkWindowTest, TheViewGetsExactlyTheClientAreaAskedFor) {
     EXPECT_EQ(width, size.width);
     EXPECT_EQ(height, size.height + gtk_widget_get_allocated_height(window->NativeMenuBar()));
   }
+}
+
+// WebKit's snapshot, as File > Save Image writes it: a PNG of the view's
+// size in screen pixels, of what the page shows (not one flat colour).
+TEST_F(GtkWindowTest, TheSnapshotIsAPngOfTheViewAsShown) {
+  dialog->SetClientSize(400, 300, 0);
+  ASSERT_TRUE(RunUntil([&] { return window->ClientSize() == platform::Size{400, 300}; }, 5000));
+  Spin(200);
+  std::optional<platform::PageSnapshot> shot;
+  window->SnapshotPage([&](platform::PageSnapshot taken) { shot = std::move(taken); });
+  ASSERT_TRUE(RunUntil([&] { return shot.has_value(); }, 10000));
+  ASSERT_TRUE(shot->status) << shot->status.error().message();
+  EXPECT_EQ(shot->size, window->ClientSize());
+  ASSERT_GT(shot->png.size(), 8u);
+  EXPECT_EQ(shot->png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+  const platform::PageSnapshot encoded = platform::gtk::EncodePng(image);
+  cairo_surface_destroy(image);
+  EXPECT_TRUE(encoded.status);
+  EXPECT_EQ(encoded.size, (platform::Size{3, 2}));
+  cairo_surface_t* broken = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, 2);
+  EXPECT_FALSE(platform::gtk::EncodePng(broken).status) << "a surface in error gives no picture";
+  cairo_surface_destroy(broken);
 }
 
 // Last: a picture of the window as the tests left it.
