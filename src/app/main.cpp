@@ -10,12 +10,20 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/termination_signals.h"
 #include "platform/gtk/webkit_version.h"
+#include "platform/standard_streams.h"
 #include "sysinfo/engine_version_source.h"
 #include "sysinfo/version.h"
 #include "ui/html_dialog_ex.h"
 #include "ui/quarrim_dlg.h"
 
 int main(int argc, char** argv) {
+  // First of all: GTK's display connection or a wake-up descriptor on a
+  // closed stream's number would get whatever is printed to it.
+  if (const vqx::platform::Status open = vqx::platform::OpenClosedStandardStreams(); !open) {
+    std::fprintf(stderr, "vqx: a closed standard stream could not be put on /dev/null\n"
+                         "vqx: %s: /dev/null\n", open.error().message().c_str());
+    return 1;
+  }
   if (!vqx::platform::gtk::InitGtk(&argc, &argv)) {
     std::fprintf(stderr, "vqx: cannot open a display (vqx-cli runs without one)\n");
     return 1;

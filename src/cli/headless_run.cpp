@@ -28,6 +28,7 @@
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
 #include "platform/process.h"
+#include "platform/standard_streams.h"
 #include "platform/worker_thread.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/report.h"
@@ -253,6 +254,11 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (!parsed.ok) {
     std::cerr << UsageErrorText(parsed.error);
     return EXIT_BAD_ARGUMENTS;
+  }
+  // Standard output was closed at the start (it is /dev/null now): results
+  // would go nowhere, so nothing runs.
+  if (platform::StandardStreamWasClosed(1)) {
+    return Fail("the results could not be written\nstandard output was closed when vqx-cli started");
   }
   if (parsed.options.help) return PrintOut(UsageText());
   const CliLanguage language =

@@ -7,7 +7,12 @@ Runs inside the D-Bus session and X server that start_check.sh sets up.
    closing it ends the program with code 0.
 2. A copy without VqxResource/dialog/Main.html shows the message
    Not Found "Main.html". and no main window; OK ends it with code 0.
+3. Started with standard input and output closed (`<&- >&-`), the program
+   holds /dev/null on both once its window shows, not a descriptor of its own
+   (the display connection, a wake-up eventfd) that would get what is printed.
 """
+
+import signal
 
 import argparse
 import os
@@ -172,6 +177,36 @@ def check_missing_page(program):
     finish(process)
 
 
+def check_closed_streams(program):
+    def close_input_and_output():
+        os.close(0)
+        os.close(1)
+
+    process = subprocess.Popen([program], cwd=os.path.dirname(program),
+                               stdin=None, stdout=None, stderr=subprocess.PIPE,
+                               preexec_fn=close_input_and_output)
+    try:
+        app = wait_for("the application", lambda: app_of(process), process)
+        wait_for(f"a window titled {TITLE!r}", lambda: next(
+            (c for c in app if c is not None and c.getRoleName() == "frame" and c.name == TITLE
+             and c.getState().contains(pyatspi.STATE_SHOWING)), None), process)
+        held = {fd: os.readlink(f"/proc/{process.pid}/fd/{fd}") for fd in (0, 1)}
+        if held != {0: "/dev/null", 1: "/dev/null"}:
+            raise Failure(f"with <&- >&- the program holds {held} on its standard streams")
+        # A termination signal closes the window as the close box would.
+        process.send_signal(signal.SIGTERM)
+        process.wait(15)
+        errors = process.stderr.read().decode(errors="replace")
+        if process.returncode != 0:
+            raise Failure(f"vqx ended with code {process.returncode}: {errors}")
+        log("standard input and output closed at the start: /dev/null on both")
+    except BaseException:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        raise
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vqx", required=True)
@@ -182,10 +217,11 @@ def main():
         check_main_window(copy_program(args.vqx, args.work, "complete"), args.screenshot)
         check_missing_page(copy_program(args.vqx, args.work, "no-page",
                                         without="VqxResource/dialog/Main.html"))
+        check_closed_streams(copy_program(args.vqx, args.work, "closed-streams"))
     except Failure as failure:
         log(f"FAILED: {failure}")
         return 1
-    log("2 passed, 0 failed")
+    log("3 passed, 0 failed")
     return 0
 
 

@@ -273,6 +273,42 @@ TEST(CliEndToEnd, DirectIoOnAFolderInMemoryFailsWithTheTextAndLeavesNothing) {
   EXPECT_TRUE(empty);
 }
 
+// Started with some of descriptors 0 to 2 closed, vqx-cli's own descriptors
+// took their numbers: with `>&-` its signalfd was standard output ("Invalid
+// argument: standard output"), with `<&- >&-` its eventfd, which the worker's
+// wake-ups were written to. A closed standard output is now what it is,
+// results that cannot be written, before anything runs.
+TEST(CliEndToEnd, ClosedStandardStreamsAreNeverTakenByTheProgramsOwnDescriptors) {
+  const struct {
+    std::vector<int> closed;
+    int exitCode;
+  } cases[] = {
+      {{1}, 1},
+      {{0, 1}, 1},
+      {{0}, 0},
+      {{2}, 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ProcessOptions options;
+    options.closedStreams = c.closed;
+    const auto r = RunProcess(CLI,
+                              {"--test", "seq", "--size", "8", "--passes", "1", "--pass-ms", "100",
+                               "--dir", dir.path()},
+                              options);
+    SCOPED_TRACE(::testing::PrintToString(c.closed));
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.exitCode == 0) {
+      EXPECT_NE(r.out.find("Sequential"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.err,
+                "vqx-cli: the results could not be written\n"
+                "vqx-cli: standard output was closed when vqx-cli started\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
 // A language file is data from anywhere: its escape sequences (a title, a
 // colour, a cleared screen) must not reach the terminal through vqx-cli.
 TEST(CliEndToEnd, ControlCharactersOfALanguageFileNeverReachTheTerminal) {

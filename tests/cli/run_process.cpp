@@ -51,6 +51,7 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    for (const int fd : options.closedStreams) close(fd);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }

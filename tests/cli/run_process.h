@@ -30,6 +30,7 @@ struct ProcessOptions {
   // (`2>&1 | head -1`); later writes to it fail with EPIPE.
   std::string closeErrWhenShows;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the program (`ulimit -f`), -1 none
+  std::vector<int> closedStreams;  // of 0, 1, 2: closed when it starts (`<&- >&-`)
 };
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
