@@ -6,6 +6,7 @@
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,12 +19,15 @@
 namespace vqx::platform {
 namespace {
 
-// Makes io_uring_setup fail with EPERM in this process, as Docker's default profile does.
-bool RefuseIoUring() {
+// Makes `call` fail with `error` in this process: io_uring_setup with EPERM
+// as Docker's default profile does, or io_uring_enter alone, as a policy that
+// lets the set-up through but not the calls.
+bool RefuseIoUring(unsigned call, int error) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -36,8 +40,8 @@ void Done(const Status& result, uint32_t bytes, AsyncRequest* request) {
 }
 
 // Exit codes of the child: 0 as expected, else the step that went wrong.
-int ChildOpens(const std::string& path, const char* choice) {
-  if (!RefuseIoUring()) return 10;
+int ChildOpens(const std::string& path, const char* choice, unsigned call, int error) {
+  if (!RefuseIoUring(call, error)) return 10;
   setenv("VQX_ASYNC", choice, 1);
   std::unique_ptr<AsyncFile> file = SystemFileService().OpenAsync(path);
   if (std::string(choice) == "uring") return file == nullptr ? 0 : 11;
@@ -52,9 +56,13 @@ int ChildOpens(const std::string& path, const char* choice) {
   return outcome == 1 && std::string(buffer) == "data" ? 0 : 15;
 }
 
-int RunInChild(const std::string& path, const char* choice) {
+int RunInChild(const std::string& path, const char* choice, unsigned call = __NR_io_uring_setup,
+               int error = EPERM) {
   const pid_t child = fork();
-  if (child == 0) _exit(ChildOpens(path, choice));
+  if (child == 0) {
+    alarm(20);  // a child whose wait never ends is killed: the test fails, not hangs
+    _exit(ChildOpens(path, choice, call, error));
+  }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
@@ -89,6 +97,19 @@ TEST(AsyncFallback, RefusedRingFallsBackToThreadsUnlessIoUringIsForced) {
   ASSERT_TRUE(testing::WriteWholeFile(path, "data", 4));
   EXPECT_EQ(RunInChild(path, ""), 0);
   EXPECT_EQ(RunInChild(path, "uring"), 0);
+}
+
+// The set-up succeeds but the ring never answers: its first call, a no-op,
+// shows it, so the run gets the pool before it starts.
+TEST(AsyncFallback, RingWhoseCallsAreRefusedFallsBackToThreadsUnlessIoUringIsForced) {
+  if (!linux_detail::UringAvailable()) GTEST_SKIP() << "io_uring is refused on this machine";
+  testing::TempDir dir;
+  const std::string path = dir / "f";
+  ASSERT_TRUE(testing::WriteWholeFile(path, "data", 4));
+  for (const int error : {EPERM, ENOSYS, EINTR}) {
+    EXPECT_EQ(RunInChild(path, "", __NR_io_uring_enter, error), 0) << strerror(error);
+    EXPECT_EQ(RunInChild(path, "uring", __NR_io_uring_enter, error), 0) << strerror(error);
+  }
 }
 
 }  // namespace

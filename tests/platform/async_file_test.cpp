@@ -8,7 +8,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -17,6 +21,7 @@
 #include "platform/async_file.h"
 #include "platform/file_service.h"
 #include "platform/linux/async_backends.h"
+#include "seccomp_child.h"
 #include "temp_dir.h"
 
 namespace vqx::platform {
@@ -99,6 +104,44 @@ void Refill(const Status& result, uint32_t bytes, AsyncRequest* request) {
   ++h->issued;
 }
 
+// Ends the test process when a test outlives `bound`: a wait for a
+// completion that never comes (a request record leaked by a slip in the
+// bookkeeping, which the close then waits for) fails in seconds instead of
+// holding the suite until CTest's time-out.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds bound)
+      : thread_([this, bound] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, bound, [this] { return done_; })) return;
+          const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+          fprintf(stderr, "%s.%s has not ended after %lld s: a wait without an end\n",
+                  test != nullptr ? test->test_suite_name() : "?",
+                  test != nullptr ? test->name() : "?", static_cast<long long>(bound.count()));
+          fflush(stderr);
+          std::_Exit(1);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Longest any test of this suite may take, its file's close included.
+constexpr std::chrono::seconds kTestBound{20};
+
 class AsyncFileTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -127,14 +170,18 @@ class AsyncFileTest : public ::testing::TestWithParam<Backend> {
     return file;
   }
 
-  // Waits until `count` routines have run; false on a wait that ran none.
+  // Waits until `count` routines have run; false on a wait that ran none,
+  // or after 10 s of waits that ran some.
   bool WaitFor(std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (harness_.seen.size() < count) {
-      if (!file_->WaitAndComplete(5000)) return false;
+      if (!file_->WaitAndComplete(5000) || std::chrono::steady_clock::now() > end) return false;
     }
     return true;
   }
 
+  // First, so that it outlasts the file: the file's close may be what never ends.
+  Watchdog watchdog_{kTestBound};
   testing::TempDir dir_;
   std::string path_;
   std::unique_ptr<AsyncFile> file_;
@@ -380,6 +427,79 @@ INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest,
                          ::testing::Values(Backend::Uring, Backend::UringBefore511,
                                            Backend::Threads),
                          BackendLabel);
+
+// io_uring_enter refused for good after the ring was set up (a seccomp
+// filter, a container's policy; EINTR on every call included): every request
+// ends with the reason within the first wait, a later one is refused with
+// it, and the close returns at once instead of waiting for completions that
+// can never come.
+TEST(UringThatStopsAnswering, RequestsEndWithTheReasonAndTheCloseReturns) {
+  if (!linux_detail::UringAvailable()) GTEST_SKIP() << "io_uring is refused on this machine";
+  Watchdog watchdog(kTestBound);
+  testing::TempDir dir;
+  const std::string path = dir / "data.bin";
+  std::vector<char> bytes(kBlocks * kBlock, 'd');
+  ASSERT_TRUE(testing::WriteWholeFile(path, bytes.data(), bytes.size()));
+  DirectIoFacts facts;
+  const bool direct = SystemFileService().CheckDirectIo(dir.path(), kBlock, facts).ok();
+
+  enum Step { kOk, kNotOpened, kNothingRan, kNotAll, kWrongError, kSlow, kAccepted, kSlowClose };
+  for (const int error : {EPERM, ENOSYS, EINTR}) {
+    for (const IoMode io : {IoMode::Cached, IoMode::Direct}) {
+      if (io == IoMode::Direct && !direct) continue;
+      SCOPED_TRACE(std::string(strerror(error)) + (io == IoMode::Direct ? ", direct" : ""));
+      std::unique_ptr<AsyncFile> file;
+      Harness harness;
+      const testing::SeccompRule refuseEnter{
+          __NR_io_uring_enter, std::nullopt,
+          SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)};
+      const int status = testing::RunUnderSeccomp(
+          {refuseEnter},
+          [&] {
+            file = linux_detail::OpenUringFile(path, nullptr, io);
+            return file != nullptr ? kOk : kNotOpened;
+          },
+          [&] {
+            harness.file = file.get();
+            std::vector<AsyncRequest> requests(kDepth);
+            void* buffers = aligned_alloc(kBlock, kDepth * kBlock);
+            for (uint32_t i = 0; i < kDepth; ++i) {
+              requests[i].offset = i * kBlock;
+              requests[i].user = &harness;
+              if (!file->SubmitRead(static_cast<char*>(buffers) + i * kBlock, kBlock,
+                                    &requests[i], &Record)) {
+                return kAccepted;
+              }
+            }
+            const auto start = std::chrono::steady_clock::now();
+            if (!file->WaitAndComplete(1000)) return kNothingRan;
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+              return kSlow;
+            }
+            if (harness.seen.size() != kDepth) return kNotAll;
+            for (const Seen& seen : harness.seen) {
+              if (seen.error != error || seen.bytes != 0) return kWrongError;
+            }
+            AsyncRequest late;
+            late.user = &harness;
+            if (file->SubmitRead(buffers, kBlock, &late, &Record).error().value() != error) {
+              return kAccepted;
+            }
+            const auto closing = std::chrono::steady_clock::now();
+            (void)file->Close();
+            if (std::chrono::steady_clock::now() - closing > std::chrono::milliseconds(500)) {
+              return kSlowClose;
+            }
+            free(buffers);
+            return kOk;
+          });
+      if (testing::ExitedWith(status, testing::kNoSeccomp)) GTEST_SKIP() << "no seccomp here";
+      EXPECT_TRUE(testing::ExitedWith(status, kOk))
+          << (WIFEXITED(status) ? "step " + std::to_string(WEXITSTATUS(status))
+                                : "killed by signal " + std::to_string(WTERMSIG(status)));
+    }
+  }
+}
 
 class ScopedEnv {
  public:

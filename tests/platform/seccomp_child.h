@@ -38,9 +38,16 @@ struct SeccompRule {
 // The child's exit code when this kernel offers no seccomp filters.
 inline constexpr int kNoSeccomp = 77;
 
-// Forks; the child installs the rules and exits with what `body` returns.
+// A child that has not ended after this long is killed (SIGALRM): a test
+// whose code waits for something the filter never lets happen fails in
+// seconds instead of holding the suite until CTest's own time-out.
+inline constexpr unsigned kChildSeconds = 20;
+
+// Forks; the child runs `prepare` (when given; a non-zero result ends the
+// child with it), installs the rules, and exits with what `body` returns.
 // Returns the child's wait status.
 inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules,
+                           const std::function<int()>& prepare,
                            const std::function<int()>& body) {
 #if defined(__x86_64__)
   constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
@@ -76,6 +83,11 @@ inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules,
 
   const pid_t child = fork();
   if (child == 0) {
+    alarm(kChildSeconds);
+    if (prepare) {
+      const int prepared = prepare();
+      if (prepared != 0) _exit(prepared);
+    }
     sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
     if (kArch == 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
@@ -89,6 +101,11 @@ inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules,
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+inline int RunUnderSeccomp(const std::vector<SeccompRule>& rules,
+                           const std::function<int()>& body) {
+  return RunUnderSeccomp(rules, nullptr, body);
 }
 
 inline bool ExitedWith(int status, int code) {

@@ -32,6 +32,19 @@ namespace {
 // user_data of internal operations (cancels), whose completions are dropped.
 constexpr uint64_t kInternal = 0;
 
+// io_uring_enter failing this many times in a row, with nothing completed in
+// between, is a ring that no longer answers (a seccomp filter or a
+// container's policy that lets the set-up through but not the calls, or
+// fails them all with EINTR), not a passing condition: a signal interrupts
+// one call, and the next one waits. Refused calls cost about a microsecond
+// each, so the count is reached within milliseconds.
+constexpr int kFailedEntersInARow = 1000;
+
+// Whether a failed io_uring_enter may succeed when simply called again.
+bool PassingEnterError(int rc) {
+  return rc == -EINTR || rc == -EAGAIN || rc == -EBUSY;
+}
+
 // Set by tests to act as an older kernel would.
 unsigned maskedFeatures = 0;
 bool hideReadWrite = false;
@@ -86,6 +99,11 @@ class UringFile final : public AsyncFile {
       io_uring_queue_exit(&ring_);
       return -EOPNOTSUPP;
     }
+    rc = AnswersANop();
+    if (rc != 0) {
+      io_uring_queue_exit(&ring_);
+      return rc;
+    }
     ready_ = true;
     return 0;
   }
@@ -132,7 +150,7 @@ class UringFile final : public AsyncFile {
       usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
       return false;
     }
-    Wait(timeoutMs);
+    if (broken_ == 0) Wait(timeoutMs);
     bool ran = false;
     unsigned count = Reap();
     for (unsigned i = 0; i < count; ++i) {
@@ -141,6 +159,16 @@ class UringFile final : public AsyncFile {
       if (!slots_[static_cast<unsigned>(index)].inUse) continue;
       RunCompletion(slots_, static_cast<unsigned>(index), batch_[i].result);
       ran = true;
+    }
+    if (broken_ != 0) {
+      // Nothing outstanding will ever be reported: each request ends with
+      // the ring's error, so the caller fails at once instead of waiting.
+      for (unsigned i = 0; i < slots_.Capacity(); ++i) {
+        if (!slots_[i].inUse) continue;
+        RunCompletion(slots_, i, broken_);
+        ran = true;
+      }
+      if (!ran) usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
     }
     return ran;
   }
@@ -151,14 +179,12 @@ class UringFile final : public AsyncFile {
     if (fd_ < 0) return Status::FromErrno(EBADF);
     CancelAll();
     // Wait until the kernel has given back every record and buffer; no
-    // routine runs, as the caller may be tearing its state down.
-    int failedWaits = 0;
-    while (slots_.Outstanding() > 0) {
-      const int rc = Wait(1000);
+    // routine runs, as the caller may be tearing its state down. A ring
+    // that no longer answers is left to the kernel, which cancels and waits
+    // for its requests when it is torn down.
+    while (slots_.Outstanding() > 0 && broken_ == 0) {
+      Wait(1000);
       const unsigned count = Reap();
-      // A ring that keeps failing is left to the kernel, which cancels and
-      // waits for its requests when it is torn down.
-      if (count == 0 && rc < 0 && rc != -ETIME && ++failedWaits > 10) break;
       for (unsigned i = 0; i < count; ++i) {
         const int index = SlotOf(batch_[i].tag);
         if (index >= 0 && slots_[static_cast<unsigned>(index)].inUse) {
@@ -186,6 +212,7 @@ class UringFile final : public AsyncFile {
 
   Status Queue(void* buffer, uint32_t bytes, AsyncRequest* request, AsyncCompletion done,
                bool write) {
+    if (broken_ != 0 && fd_ >= 0) return Status::FromErrno(-broken_);
     int index = -1;
     const Status taken = TakeSlot(slots_, fd_, buffer, bytes, request, done, write, index);
     if (!taken) return taken;
@@ -226,7 +253,8 @@ class UringFile final : public AsyncFile {
   }
 
   // Hands over what is queued and waits for at least one completion, at most
-  // timeoutMs (a signal does not cut the wait short).
+  // timeoutMs (a signal does not cut the wait short). A ring that no longer
+  // answers (see kFailedEntersInARow) is marked broken_.
   int Wait(uint32_t timeoutMs) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -242,6 +270,12 @@ class UringFile final : public AsyncFile {
       // wait also ends on the timeout request of an earlier wait, or at a
       // signal, with nothing of ours there: it goes on for the time left.
       const bool ours = io_uring_cq_ready(&ring_) > 0 && !DropForeignCompletions();
+      if (ours || rc >= 0 || rc == -ETIME) {
+        failedEnters_ = 0;
+      } else if (!PassingEnterError(rc) || ++failedEnters_ >= kFailedEntersInARow) {
+        broken_ = rc;
+        return rc;
+      }
       if (ours || (rc < 0 && rc != -EINTR && rc != -ETIME)) return rc;
       if (rc != -EINTR && (ring_.features & IORING_FEAT_EXT_ARG) != 0) return rc;
       timespec now{};
@@ -251,6 +285,26 @@ class UringFile final : public AsyncFile {
       leftNs = static_cast<int64_t>(timeoutMs) * 1000000 - spentNs;
       if (leftNs <= 0) return -ETIME;
     }
+  }
+
+  // Whether the ring does what it is set up for: one no-op handed over and
+  // reaped. Returns 0 or the negative errno of io_uring_enter. A process
+  // whose filter lets io_uring_setup through but refuses io_uring_enter is
+  // found here, before a run starts, and gets the thread pool instead.
+  int AnswersANop() {
+    io_uring_sqe* sqe = io_uring_get_sqe(&ring_);
+    if (sqe == nullptr) return -EBUSY;
+    io_uring_prep_nop(sqe);
+    io_uring_sqe_set_data64(sqe, kInternal);
+    int rc = 0;
+    for (int tries = 0; tries < kFailedEntersInARow; ++tries) {
+      io_uring_cqe* cqe = nullptr;
+      rc = io_uring_submit_and_wait_timeout(&ring_, &cqe, 1, nullptr, nullptr);
+      if (rc >= 0 || !PassingEnterError(rc)) break;
+    }
+    if (rc < 0) return rc;
+    while (io_uring_cq_ready(&ring_) > 0) io_uring_cq_advance(&ring_, io_uring_cq_ready(&ring_));
+    return 0;
   }
 
   // Frees the ring's entries when every available completion is one that no
@@ -286,6 +340,9 @@ class UringFile final : public AsyncFile {
   int fd_;
   const bool handEachOver_;  // opened for direct I/O: no batching, see the top
   bool ready_ = false;
+  // The negative errno of a ring that no longer answers, else 0.
+  int broken_ = 0;
+  int failedEnters_ = 0;  // io_uring_enter calls failed in a row
   io_uring ring_{};
   AsyncSlotTable slots_;
   std::vector<unsigned> queued_;  // slots whose entries are prepared but not handed over
