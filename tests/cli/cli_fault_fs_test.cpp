@@ -213,6 +213,76 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
   }
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Whether a thread of the process sleeps in the kernel where no signal
+// reaches it (state D).
+bool HasThreadInUninterruptibleSleep(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const std::string stat = FileText(task.path().string() + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && stat.compare(close, 4, ") D ") == 0) return true;
+  }
+  return false;
+}
+
+// A drive that does not answer at all, not even to a fatal signal (as a
+// dying disk, or a hard NFS mount whose server is gone): on the synchronous
+// passes and the thread pool, a read sleeps in the kernel (state D), where
+// nothing ends it, SIGKILL included. The second stop ends all the program
+// does within its grace and names the file it leaves, but the process stays
+// until the kernel lets the read go; then it ends, with exit status 130.
+class CliStalledDriveTest : public CliFaultFsTest {};
+
+TEST_P(CliStalledDriveTest, SecondStopEndsTheProgramsWorkAtOnceAndTheProcessWith130WhenTheKernelLetsGo) {
+  VQX_REQUIRE_FAULT_FS(fs_);
+  ASSERT_TRUE(fs_.Command("reset"));
+  ASSERT_TRUE(fs_.Command("stall read 2"));
+  const std::string errFile = fs_.Source() + "/../cli-stderr";
+  const pid_t pid = Spawn(RunArgs(Test(), fs_.Mount()), Backend(), errFile);
+  ASSERT_GT(pid, 0);
+  if (!fs_.WaitHeld(1, 20000)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "nothing was held";
+  }
+  kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto second = Clock::now();
+  kill(pid, SIGTERM);
+  const std::string said = "vqx-cli: The drive does not answer; the run ended without removing ";
+  while (FileText(errFile).find(said) == std::string::npos &&
+         Clock::now() - second < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LT(Clock::now() - second, SECOND_STOP_LIMIT) << FileText(errFile);
+
+  // The process is still there, its reader asleep in the kernel, even after
+  // SIGKILL: what the README and the man page tell a user to expect. The
+  // kill changes nothing of the status the program chose.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past its own exit call
+  kill(pid, SIGKILL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the process ended although its read was held";
+  EXPECT_TRUE(HasThreadInUninterruptibleSleep(pid));
+
+  ASSERT_TRUE(fs_.Release());
+  EXPECT_EQ(WaitExit(pid, 10000), 130) << FileText(errFile);
+  const std::vector<std::string> left = Entries(fs_.Source());
+  ASSERT_FALSE(left.empty());
+  EXPECT_NE(FileText(errFile).find(said + fs_.Mount() + left.back().substr(fs_.Source().size())),
+            std::string::npos)
+      << FileText(errFile);
+  ASSERT_TRUE(fs_.Command("reset"));
+  for (const std::string& path : Entries(fs_.Source())) fs::remove_all(path);
+  fs::remove(errFile);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
   return std::get<0>(param.param) + "_" + std::get<1>(param.param);
 }
@@ -261,6 +331,11 @@ TEST_P(CliWritePassCloseTest, FailedCloseOfAWritePassFailsItWithTheWriteText) {
 INSTANTIATE_TEST_SUITE_P(TestsAndBackends, CliWritePassCloseTest,
                          ::testing::Values(Case{"seq", "threads"}, Case{"512k", "threads"},
                                            Case{"4k", "threads"}, Case{"4kqd32", "uring"},
+                                           Case{"4kqd32", "threads"}),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(SynchronousAndThreadPool, CliStalledDriveTest,
+                         ::testing::Values(Case{"seq", "threads"}, Case{"4k", "threads"},
                                            Case{"4kqd32", "threads"}),
                          CaseName);
 

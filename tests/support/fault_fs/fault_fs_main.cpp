@@ -16,6 +16,9 @@
 //   truncate-at-read N SIZE the file is cut to SIZE bytes before its N-th read
 //   hold OP N               the N-th OP waits until "release" (or until the
 //                           kernel interrupts it: a fatal signal of its caller)
+//   stall OP N              the N-th OP waits until "release" only, as a drive
+//                           that does not answer: its caller sleeps in the
+//                           kernel (state D), and a killed process stays until then
 //   release                 lets every held operation go on
 //   reset                   forgets every rule
 //
@@ -53,7 +56,7 @@ constexpr uint64_t CONTROL_FH = UINT64_MAX;
 enum Op { READ, WRITE, FSYNC, FLUSH, RELEASE, OP_COUNT };
 const char* const OP_NAMES[OP_COUNT] = {"read", "write", "fsync", "flush", "release"};
 
-enum class Action { Fail, Hold, TruncateAtRead };
+enum class Action { Fail, Hold, Stall, TruncateAtRead };
 
 struct Rule {
   Op op = READ;
@@ -96,6 +99,7 @@ int Check(Op op, int fd = -1) {
   std::unique_lock lock(state.mutex);
   ++state.counts[op];
   bool hold = false;
+  bool interruptible = true;
   int result = 0;
   for (Rule& rule : state.rules) {
     if (rule.op != op || rule.seen >= rule.nth) continue;
@@ -106,6 +110,10 @@ int Check(Op op, int fd = -1) {
         break;
       case Action::Hold:
         hold = true;
+        break;
+      case Action::Stall:
+        hold = true;
+        interruptible = false;
         break;
       case Action::TruncateAtRead:
         if (fd >= 0 && ftruncate(fd, static_cast<off_t>(rule.size)) != 0) result = -errno;
@@ -121,7 +129,7 @@ int Check(Op op, int fd = -1) {
       std::lock_guard again(state.mutex);
       if (state.releases != releasesBefore) break;
     }
-    if (fuse_interrupted() != 0) {
+    if (interruptible && fuse_interrupted() != 0) {
       std::lock_guard again(state.mutex);
       --state.held;
       return -EINTR;
@@ -196,6 +204,8 @@ bool Command(const std::string& line) {
     rule.action = Action::Fail;
   } else if (word == "hold") {
     rule.action = Action::Hold;
+  } else if (word == "stall") {
+    rule.action = Action::Stall;
   } else {
     return false;
   }
