@@ -33,6 +33,9 @@ class HistoryStore {
   // Why nothing can be added or forgotten (HistoryError::NewerSchema, a
   // read-only file); no error when the store takes changes.
   virtual std::error_code WriteRefusal() const = 0;
+  // The store's own words for its last failure, where it has more to say
+  // than the cause (a server's message); "" when it has not.
+  virtual std::string Reason() const { return {}; }
 };
 
 }  // namespace vqx::history

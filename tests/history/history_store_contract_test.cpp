@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "history/history_store.h"
+#include "history/postgresql_store.h"
 #include "history/sqlite_store.h"
 #include "history_fixture.h"
+#include "support/postgres_server.h"
 
 namespace vqx::history {
 namespace {
@@ -25,6 +30,9 @@ struct StoreFactory {
   // A new, empty store whose data lives in `folder`; a second call with the
   // same folder opens another connection to the same store.
   std::function<std::unique_ptr<HistoryStore>(const TempFolder& folder)> open;
+  // Why the store cannot be had on this machine ("" when it can); such a
+  // store's tests are skipped, except in CI, which installs every store.
+  std::function<std::string()> unavailable = [] { return std::string(); };
 };
 
 std::unique_ptr<HistoryStore> OpenSqlite(const TempFolder& folder) {
@@ -34,9 +42,52 @@ std::unique_ptr<HistoryStore> OpenSqlite(const TempFolder& folder) {
   return store ? std::move(*store) : nullptr;
 }
 
+// Test names and messages show the store's name, not the factory's bytes.
+void PrintTo(const StoreFactory& factory, std::ostream* out) { *out << factory.name; }
+
+// One server for the test process, one database for each test's folder.
+vqx::testing::PostgresServer& SharedServer() {
+  static vqx::testing::PostgresServer server;
+  return server;
+}
+
+std::string PostgresUnavailable() {
+  vqx::testing::PostgresServer& server = SharedServer();
+  if (server.Unavailable()) return server.Problem();
+  return "";
+}
+
+std::unique_ptr<HistoryStore> OpenPostgres(const TempFolder& folder) {
+  vqx::testing::PostgresServer& server = SharedServer();
+  EXPECT_TRUE(server.Running()) << server.Problem();
+  static std::mutex lock;
+  static std::map<std::string, std::string> databases;
+  std::string database;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    std::string& name = databases[folder.Path().string()];
+    if (name.empty()) {
+      name = "contract_" + std::to_string(databases.size());
+      std::string out;
+      EXPECT_TRUE(server.Sql("CREATE DATABASE " + name, &out)) << out;
+    }
+    database = name;
+  }
+  std::string reason;
+  Found<std::unique_ptr<HistoryStore>> store =
+      OpenPostgresHistory(server.ConnectionString(database), &reason);
+  EXPECT_TRUE(store) << store.error().message() << ": " << reason;
+  return store ? std::move(*store) : nullptr;
+}
+
 class HistoryStoreContract : public ::testing::TestWithParam<StoreFactory> {
  protected:
   void SetUp() override {
+    if (const std::string why = GetParam().unavailable(); !why.empty()) {
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") FAIL() << "needed in CI: " << why;
+      GTEST_SKIP() << why;
+    }
     store_ = GetParam().open(folder_);
     ASSERT_NE(store_, nullptr);
   }
@@ -172,7 +223,9 @@ TEST_P(HistoryStoreContract, EightConnectionsAddingAtOnceAreAllStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HistoryStoreContract,
-                         ::testing::Values(StoreFactory{"Sqlite", OpenSqlite}),
+                         ::testing::Values(StoreFactory{"Sqlite", OpenSqlite},
+                                           StoreFactory{"Postgres", OpenPostgres,
+                                                        PostgresUnavailable}),
                          [](const ::testing::TestParamInfo<StoreFactory>& factory) {
                            return std::string(factory.param.name);
                          });
