@@ -66,7 +66,7 @@ ParseResult Refuse(std::string why) {
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
          name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
-         name == "--comment" || name == "--io";
+         name == "--comment" || name == "--io" || name == "--svg";
 }
 
 }  // namespace
@@ -106,6 +106,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       o.report = true;
     } else if (name == "--comment") {
       o.comment = *value;
+    } else if (name == "--svg") {
+      if (value->empty()) return Refuse("--svg needs a file name");
+      o.svg = *value;
     } else if (name == "--details") {
       o.details = true;
     } else if (name == "--test") {
@@ -155,6 +158,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
   if (driveGiven && dirGiven) return Refuse("--drive and --dir cannot be used together");
   if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   if (o.details && !o.report) return Refuse("--details goes with --report");
+  if (!o.svg.empty() && o.listDrives) return Refuse("--svg goes with a run, not --list-drives");
   const bool runs = !o.help && !o.listDrives;
   if (runs && !passMsGiven && passMsVariable != nullptr && *passMsVariable != '\0') {
     auto ms = bench::ParsePassMs(passMsVariable);
@@ -174,6 +178,7 @@ std::string UsageText() {
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
          "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
          "               [--json | --report [--comment TEXT] [--details]] [--list-drives]\n"
+         "               [--svg FILE]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -197,8 +202,10 @@ std::string UsageText() {
          "                   VqxResource/language (default: the user's locale)\n"
          "  --json           print the result as one JSON object\n"
          "  --report         print the result as the window's text report (Edit, Copy)\n"
-         "  --comment TEXT   the comment line of the report\n"
+         "  --comment TEXT   the comment line of the report and of the picture\n"
          "  --details        after the report, the latency percentiles of the 4 KB tests\n"
+         "  --svg FILE       also write the result as an SVG picture of the window's\n"
+         "                   page to FILE (replaced whole, or left as it was on failure)\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
          "                   test location, size), one per line\n"
          "  --help           print this text\n"

@@ -23,7 +23,8 @@ struct CliOptions {
   bool json = false;
   bool listDrives = false;
   bool report = false;  // the result report in place of the table
-  std::string comment;  // the report's comment line
+  std::string comment;  // the report's (and the picture's) comment line
+  std::string svg;      // non-empty: write the result as an SVG picture here
   bool details = false;  // with report: the latency percentiles after it
   bool help = false;
 };

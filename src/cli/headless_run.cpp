@@ -21,6 +21,7 @@
 #include "cli/cli_language.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/result_svg.h"
 #include "cli/run_outcome.h"
 #include "platform/clock.h"
 #include "platform/console_output.h"
@@ -29,6 +30,7 @@
 #include "platform/locale_id.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
+#include "platform/whole_file.h"
 #include "platform/worker_thread.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/report.h"
@@ -106,6 +108,32 @@ std::string ReportText(const bench::RunResult& result, const CliOptions& options
   return text;
 }
 
+// The folder of --svg's file must be there before the run, so that a typing
+// error costs no run; what else stops the write is found when it is written.
+std::optional<std::string> CheckPictureFolder(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (std::filesystem::is_directory(status)) return std::nullopt;
+  if (!std::filesystem::exists(status)) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  } else if (!error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  return "the picture cannot be written\n" + error.message() + ": " + folder.string();
+}
+
+// Written whole beside its name and renamed over it, so a failure leaves
+// nothing (and an older picture as it was).
+int WritePicture(const RunSummary& summary) {
+  const std::string& path = summary.options.svg;
+  if (const platform::Status saved = platform::SaveWholeFile(path, ResultSvg(summary)); !saved) {
+    return Fail("the picture could not be written\n" + saved.error().message() + ": " + path);
+  }
+  return EXIT_OK;
+}
+
 int ListDrivesCommand() {
   std::string lines;
   for (const platform::Drive& drive : platform::ListDrives()) {
@@ -179,6 +207,9 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
                  platform::StopSignals& stops) {
   bench::RunSpec spec;
   if (auto error = ChooseTarget(options, spec.location)) return Fail(*error);
+  if (!options.svg.empty()) {
+    if (auto error = CheckPictureFolder(options.svg)) return Fail(*error);
+  }
   spec.sizeBytes = static_cast<uint64_t>(options.sizeMb) << 20;
   spec.passes = options.passes;
   spec.passLengthMs = options.passMs;
@@ -241,6 +272,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
                                    : FormatTable(summary);
   if (options.report && options.details) out += "\n" + LatencyTableText(summary.details);
   if (PrintOut(out) != EXIT_OK) return EXIT_FAILED;
+  if (!options.svg.empty() && WritePicture(summary) != EXIT_OK) return EXIT_FAILED;
   return outcome.exitCode;
 }
 

@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "bench/iops.h"
+#include "sysinfo/score_figure.h"
 
 namespace vqx::ui {
 namespace {
 
-constexpr int METER_MAX = 150;
+constexpr int METER_MAX = sysinfo::SCORE_METER_MAX;
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -24,12 +25,7 @@ std::string Format(const char* format, Args... args) {
 }  // namespace
 
 int MeterWidth(double score) {
-  // Compared before the conversion so that no value (0, negative, NaN, huge)
-  // reaches an int it does not fit.
-  double width = 30.0 * std::log10(10.0 * score);
-  if (!(width >= 1.0)) return 0;
-  if (width >= METER_MAX) return METER_MAX;
-  return static_cast<int>(width);
+  return sysinfo::ScoreMeterWidth(score);
 }
 
 std::string MeterPosition(double score) {
@@ -37,12 +33,10 @@ std::string MeterPosition(double score) {
 }
 
 std::string ScoreHtml(double score) {
-  if (score > 100000) return "99999&nbsp;";
-  if (score >= 10000) return Format("%5d&nbsp;", static_cast<int>(score));
-  if (score >= 1000) return Format("&nbsp;%4d&nbsp;", static_cast<int>(score));
-  if (score < 10) return Format("&nbsp;%.3f&nbsp;", score);
-  if (score < 100) return Format("&nbsp;%.2f&nbsp;", score);
-  return Format("&nbsp;%.1f&nbsp;", score);
+  // Five digits fill the cell; fewer get a space on both sides.
+  const std::string figure = sysinfo::ScoreFigure(score);
+  if (score >= 10000) return figure + "&nbsp;";
+  return "&nbsp;" + figure + "&nbsp;";
 }
 
 const char* ScoreClass(double score) {
