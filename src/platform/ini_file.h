@@ -8,7 +8,8 @@
 // always come back as valid UTF-8 (bad bytes become U+FFFD). Lines end in LF,
 // CR LF or a lone CR. Other lines are kept as they are on writing, and a file
 // keeps its encoding and its line ends; a file in any other encoding (one
-// that holds a NUL) is never rewritten.
+// that holds a NUL) is never rewritten. A lookup reads only as far as its
+// key, and never past the first MiB of a file; a larger file is not rewritten.
 
 #include <cstdint>
 #include <string>
