@@ -58,6 +58,12 @@ CREATE TABLE results (
   PRIMARY KEY (run, slot)
 ) WITHOUT ROWID;
 )sql"},
+    // Runs a shared store could not take when they ended, kept here until it does.
+    {2, R"sql(
+CREATE TABLE unsent (
+  run INTEGER PRIMARY KEY REFERENCES runs (seq) ON DELETE CASCADE
+);
+)sql"},
 };
 
 inline constexpr std::span<const Migration> CURRENT_SCHEMA{SCHEMA_MIGRATIONS};

@@ -177,7 +177,7 @@ constexpr const char* FILTER =
     "(?1 = '' OR drive_letter = ?1 OR mount_point = ?1 OR block_device = ?1) "
     "AND (?2 = '' OR host = ?2) ORDER BY started_at DESC, seq DESC LIMIT ?3";
 
-class SqliteStore final : public HistoryStore {
+class SqliteStore final : public HistoryStore, public UnsentRuns {
  public:
   SqliteStore(sqlite3* db, bool empty, std::error_code refusal)
       : db_(db), empty_(empty), refusal_(refusal) {}
@@ -244,6 +244,51 @@ class SqliteStore final : public HistoryStore {
   }
 
   std::error_code WriteRefusal() const override { return refusal_; }
+
+  Status AddUnsent(const RunRecord& run) override {
+    if (refusal_) return refusal_;
+    if (Status begun = Execute(db_, "BEGIN IMMEDIATE"); !begun) return begun;
+    Status added = Insert(run);
+    if (added.error() == HistoryError::AlreadyStored) added = {};
+    if (added) {
+      Statement mark(db_, "INSERT OR IGNORE INTO unsent (run) SELECT seq FROM runs WHERE id = ?1");
+      mark.Bind(1, run.id);
+      mark.Step();
+      if (!mark.Ok()) added = mark.Cause();
+    }
+    if (added) added = Execute(db_, "COMMIT");
+    if (!added) (void)Execute(db_, "ROLLBACK");
+    return added;
+  }
+
+  Found<std::vector<RunRecord>> Unsent() override {
+    std::vector<RunRecord> runs;
+    if (empty_) return runs;
+    std::vector<std::string> ids;
+    {
+      Statement query(db_, "SELECT runs.id FROM unsent JOIN runs ON runs.seq = unsent.run "
+                           "ORDER BY runs.started_at, runs.seq");
+      // A file of version 1 opened read only has no such table: nothing waits.
+      if (!query.Ok()) return runs;
+      while (query.Step()) ids.push_back(query.Text(0));
+      if (!query.Ok()) return query.Cause();
+    }
+    for (const std::string& id : ids) {
+      Found<RunRecord> run = Get(id);
+      if (!run) return run.error();
+      runs.push_back(std::move(*run));
+    }
+    return runs;
+  }
+
+  Status MarkSent(const std::string& id) override {
+    if (refusal_) return refusal_;
+    Statement unmark(db_, "DELETE FROM unsent WHERE run IN (SELECT seq FROM runs WHERE id = ?1)");
+    unmark.Bind(1, id);
+    unmark.Step();
+    if (!unmark.Ok()) return unmark.Cause();
+    return {};
+  }
 
  private:
   static void BindFilter(Statement& query, const RunFilter& filter) {
@@ -365,6 +410,8 @@ struct Connection {
 };
 
 }  // namespace
+
+UnsentRuns* UnsentRunsOf(HistoryStore& store) { return dynamic_cast<SqliteStore*>(&store); }
 
 Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, Access access,
                                                        const SqliteOptions& options) {

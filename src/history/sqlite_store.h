@@ -28,6 +28,22 @@ struct SqliteOptions {
   std::span<const Migration> schema = CURRENT_SCHEMA;  // the tests add steps
 };
 
+// The runs of a history file that a shared store has not taken yet, marked
+// "not sent": kept with the run in one transaction, sent by the next run or
+// `vqx-cli --sync`, and unmarked (the run stays) once the server has it.
+class UnsentRuns {
+ public:
+  virtual ~UnsentRuns() = default;
+  // Stores the run marked not sent; a run stored already is marked.
+  virtual Status AddUnsent(const RunRecord& run) = 0;
+  // The runs marked, oldest first.
+  virtual Found<std::vector<RunRecord>> Unsent() = 0;
+  virtual Status MarkSent(const std::string& id) = 0;
+};
+
+// A store of OpenSqliteHistory seen as its unsent runs; null for any other store.
+UnsentRuns* UnsentRunsOf(HistoryStore& store);
+
 Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, Access access,
                                                        const SqliteOptions& options = {});
 

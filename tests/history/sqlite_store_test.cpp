@@ -68,7 +68,7 @@ TEST(SqliteStore, ANewFileGetsTheSchemaInItsFolder) {
   const std::string path = folder / "data/veskquarrim/history.sqlite3";
   StoreOne(path);
   RawDb db(path);
-  EXPECT_EQ(db.One("PRAGMA user_version"), "1");
+  EXPECT_EQ(db.One("PRAGMA user_version"), std::to_string(CURRENT_SCHEMA.back().version));
   EXPECT_EQ(db.One("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(db.One("SELECT count(*) FROM runs"), "1");
   EXPECT_EQ(db.One("SELECT count(*) FROM results"), "8");
@@ -82,7 +82,13 @@ TEST(SqliteStore, ANewFileGetsTheSchemaInItsFolder) {
 TEST(SqliteStore, AnOlderFileIsMigratedKeepingItsRuns) {
   TempFolder folder;
   const std::string path = folder / "history.sqlite3";
-  StoreOne(path);
+  {
+    // A file of the first version.
+    Found<std::unique_ptr<HistoryStore>> first =
+        Open(path, 3000, std::span<const Migration>(SCHEMA_MIGRATIONS, 1));
+    ASSERT_TRUE(first) << first.error().message();
+    ASSERT_TRUE((*first)->Add(SampleRun(1)));
+  }
   const Migration withVersion2[] = {
       SCHEMA_MIGRATIONS[0], {2, "ALTER TABLE runs ADD COLUMN kernel TEXT NOT NULL DEFAULT ''"}};
   {
@@ -105,7 +111,8 @@ TEST(SqliteStore, ANewerSchemaIsReadOnly) {
   StoreOne(path);
   {
     RawDb db(path);
-    ASSERT_TRUE(db.Exec("PRAGMA journal_mode = DELETE; PRAGMA user_version = 2"));
+    const std::string newer = std::to_string(CURRENT_SCHEMA.back().version + 1);
+    ASSERT_TRUE(db.Exec("PRAGMA journal_mode = DELETE; PRAGMA user_version = " + newer));
   }
   const std::string before = FileBytes(path);
   {
@@ -219,6 +226,45 @@ TEST(SqliteStore, AFullDiskRefusesTheRunAndKeepsTheFile) {
   Found<std::vector<RunRecord>> runs = (*again)->List({});
   ASSERT_TRUE(runs);
   EXPECT_EQ(runs->size(), 1u);
+}
+
+TEST(SqliteStore, RunsNotSentAreKeptMarkedUntilSentAndAFirstVersionFileGetsTheMark) {
+  TempFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    Found<std::unique_ptr<HistoryStore>> first =
+        Open(path, 3000, std::span<const Migration>(SCHEMA_MIGRATIONS, 1));
+    ASSERT_TRUE(first) << first.error().message();
+    ASSERT_TRUE((*first)->Add(SampleRun(1)));
+  }
+  Found<std::unique_ptr<HistoryStore>> store = Open(path);
+  ASSERT_TRUE(store) << store.error().message();
+  UnsentRuns* unsent = UnsentRunsOf(**store);
+  ASSERT_NE(unsent, nullptr);
+  ASSERT_TRUE(unsent->AddUnsent(SampleRun(3)));
+  ASSERT_TRUE(unsent->AddUnsent(SampleRun(2)));
+  ASSERT_TRUE(unsent->AddUnsent(SampleRun(2)));  // kept once, marked once
+
+  Found<std::vector<RunRecord>> waiting = unsent->Unsent();
+  ASSERT_TRUE(waiting) << waiting.error().message();
+  ASSERT_EQ(waiting->size(), 2u);
+  EXPECT_EQ((*waiting)[0], SampleRun(2));  // oldest first
+  EXPECT_EQ((*waiting)[1], SampleRun(3));
+
+  ASSERT_TRUE(unsent->MarkSent(SampleRun(2).id));
+  waiting = unsent->Unsent();
+  ASSERT_TRUE(waiting);
+  ASSERT_EQ(waiting->size(), 1u);
+  EXPECT_EQ(waiting->front().id, SampleRun(3).id);
+  // Sent or not, every run is in the history.
+  Found<std::vector<RunRecord>> all = (*store)->List({});
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 3u);
+  // Forgetting a run forgets its mark.
+  ASSERT_TRUE((*store)->Forget(SampleRun(3).id));
+  waiting = unsent->Unsent();
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(waiting->empty());
 }
 
 }  // namespace
