@@ -25,12 +25,14 @@ void FilterLog(const gchar* domain, GLogLevelFlags level, const gchar* message, 
 }  // namespace
 
 bool IsSeatlessDisplayAssertion(std::string_view message) {
-  // The keymap (gdk_keymap_get_for_display), and the pointer that centring
-  // on the screen and GTK's own tooltips and menus ask for.
-  static constexpr std::array<std::string_view, 3> kAssertions = {
+  // The keymap (gdk_keymap_get_for_display), the pointer that centring on
+  // the screen and GTK's own tooltips and menus ask for, and the window under
+  // the pointer that GTK's file chooser asks for when it opens.
+  static constexpr std::array<std::string_view, 4> kAssertions = {
       "gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed",
       "gdk_seat_get_pointer: assertion 'GDK_IS_SEAT (seat)' failed",
       "gdk_device_get_position_double: assertion 'GDK_IS_DEVICE (device)' failed",
+      "gdk_device_get_window_at_position_double: assertion 'GDK_IS_DEVICE (device)' failed",
   };
   for (std::string_view known : kAssertions) {
     if (message == known) return true;
