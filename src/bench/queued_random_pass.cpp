@@ -168,7 +168,11 @@ class QueuedDirection final : public detail::Direction {
 
   PassResult RunPass(Run& run) override {
     std::unique_ptr<platform::AsyncFile> file = run.OpenTestFileAsync();
-    if (!file) return {&run.Texts().diskCreateFileError};
+    if (!file) {
+      // Forced io_uring that this system refuses is no fault of the drive's.
+      const bool uringRefused = run.NotedCause().category() == platform::UringRefusedCategory();
+      return {uringRefused ? &run.Texts().uringUnavailable : &run.Texts().diskCreateFileError};
+    }
     const std::string* failText = detail::TransferFailure(run, isWrite_);
     // Lives until the file is closed: the close may still touch its records.
     auto pass = std::make_unique<QueuedPass>(run, *file, isWrite_);

@@ -116,6 +116,7 @@ class Run {
   bool CutShortAsked() const { return cutShort_.load(std::memory_order_acquire); }
   // Notes why the next failure happens, for the second line of its message.
   void NoteCause(const std::error_code& cause, const std::string& path);
+  const std::error_code& NotedCause() const { return cause_; }
   // Tells the observer `text` with the noted cause, waits for it, ends the run.
   void Fail(const std::string& text);
   // The failure as the observer is told it: `text`, with the cause in words.

@@ -27,6 +27,7 @@ struct RunTexts {
   std::string driveNotAnswering{i18n::English(i18n::Text::kDriveNotAnswering)};
   std::string notListedFileSystem{i18n::English(i18n::Text::kNotListedFileSystem)};
   std::string replacedByOther{i18n::English(i18n::Text::kReplacedByOther)};
+  std::string uringUnavailable{i18n::English(i18n::Text::kUringUnavailable)};
 };
 
 // Which text of the language files each of those English-backed fields holds.
@@ -45,6 +46,7 @@ inline const RunTextKey RUN_TEXT_KEYS[] = {
     {i18n::Text::kDriveNotAnswering, &RunTexts::driveNotAnswering},
     {i18n::Text::kNotListedFileSystem, &RunTexts::notListedFileSystem},
     {i18n::Text::kReplacedByOther, &RunTexts::replacedByOther},
+    {i18n::Text::kUringUnavailable, &RunTexts::uringUnavailable},
 };
 
 // Sets every field of RUN_TEXT_KEYS to what `lookup` gives for its text: the

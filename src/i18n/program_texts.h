@@ -38,6 +38,7 @@ enum class Text : int {
   kDriveNotAnswering,
   kNotListedFileSystem,
   kReplacedByOther,
+  kUringUnavailable,
   kPictureNotSaved,
   kPictureNotTaken,
   // Title: the scores' tooltips
@@ -116,6 +117,8 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
      "Not on the file system the drive list showed"},
     {Text::kReplacedByOther, "Message", "REPLACED_BY_OTHER",
      "Replaced by something the run did not create"},
+    {Text::kUringUnavailable, "Message", "URING_UNAVAILABLE",
+     "io_uring is not available on this system (VQX_ASYNC=uring allows no fallback)."},
     {Text::kPictureNotSaved, "Message", "PICTURE_NOT_SAVED", "The picture could not be saved."},
     {Text::kPictureNotTaken, "Message", "PICTURE_NOT_TAKEN",
      "The window could not be captured for the picture."},

@@ -4,10 +4,17 @@
 // for machines where io_uring is refused (VQX_ASYNC=threads forces it).
 
 #include <cstdint>
+#include <system_error>
 
 #include "platform/file_status.h"
 
 namespace vqx::platform {
+
+// The category of the cause of a queued open that failed because io_uring,
+// forced with VQX_ASYNC=uring, could not be used: the errno of its set-up or
+// of its first call (ENOSYS, EPERM, ENOMEM, EINVAL, ...), told in the
+// system's words, so that a message can say what was refused and why.
+const std::error_category& UringRefusedCategory();
 
 // One request record. The caller owns it and keeps it alive while a request on
 // it may still complete; `offset` is the byte position of the next transfer.

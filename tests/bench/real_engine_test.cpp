@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -18,7 +19,9 @@
 #include "support/recording_run_observer.h"
 #include "bench/io_mode.h"
 #include "loop_ext4.h"
+#include "platform/async_file.h"
 #include "platform/linux/async_backends.h"
+#include "platform/seccomp_child.h"
 
 namespace vqx::bench {
 namespace {
@@ -295,6 +298,47 @@ TEST(DirectRefusal, AFolderInMemoryRefusesDirectRunsAndKeepsNothing) {
       << boxes[0];
   EXPECT_EQ(run.observer.events.back(), "done");
   EXPECT_EQ(rmdir(pattern), 0) << "the run left something in the folder";
+}
+
+// VQX_ASYNC=uring on a system that refuses io_uring (its set-up, or every
+// call after it) is said as such, with the system's reason, and leaves
+// nothing; it is no failure to create the test file.
+TEST_F(RealEngineTest, ForcedIoUringThatIsRefusedSaysSoWithTheReason) {
+  struct Case {
+    long call;
+    int error;
+  };
+  const Case cases[] = {{__NR_io_uring_setup, ENOSYS},
+                        {__NR_io_uring_setup, EPERM},
+                        {__NR_io_uring_setup, ENOMEM},
+                        {__NR_io_uring_setup, EINVAL},
+                        {__NR_io_uring_enter, EPERM}};
+  const auto before = Listing(folder_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strerror(c.error));
+    const platform::testing::SeccompRule refuse{
+        c.call, std::nullopt,
+        SECCOMP_RET_ERRNO | (static_cast<uint32_t>(c.error) & SECCOMP_RET_DATA)};
+    const int status = platform::testing::RunUnderSeccomp({refuse}, [&] {
+      setenv("VQX_ASYNC", "uring", 1);
+      RealRun real(folder_.string(), 8, 4, IO_MODE_CACHED, nullptr);
+      real.texts.uringUnavailable = "no io_uring";
+      bench::Run run(real.spec, real.texts, real.services, real.observer);
+      run.Execute();
+      const std::vector<RunFailure>& failures = real.observer.failures;
+      if (failures.size() != 1) return 1;
+      if (failures[0].text != "no io_uring") return 2;
+      if (failures[0].cause != std::error_code(c.error, platform::UringRefusedCategory())) return 3;
+      if (failures[0].reason != strerror(c.error)) return 4;
+      return 0;
+    });
+    if (platform::testing::ExitedWith(status, platform::testing::kNoSeccomp)) {
+      GTEST_SKIP() << "no seccomp here";
+    }
+    EXPECT_TRUE(platform::testing::ExitedWith(status, 0))
+        << (WIFEXITED(status) ? "step " + std::to_string(WEXITSTATUS(status)) : "killed");
+    EXPECT_EQ(Listing(folder_), before);
+  }
 }
 
 }  // namespace

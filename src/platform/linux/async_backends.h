@@ -46,10 +46,12 @@ std::unique_ptr<AsyncFile> OpenThreadPoolFile(const std::string& path, IoMode io
 std::unique_ptr<AsyncFile> OpenThreadPoolFile(const DescriptorOpener& open);
 
 // io_uring, falling back to the pool when the ring is refused. VQX_ASYNC=threads
-// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback). IoMode::Direct
-// opens a path with O_DIRECT; an opener chooses its own flags.
+// forces the pool, VQX_ASYNC=uring forces io_uring (no fallback: a refused
+// ring is then nullptr with *refusedRing set to its negative errno, which is
+// 0 otherwise). IoMode::Direct opens a path with O_DIRECT; an opener chooses
+// its own flags.
 std::unique_ptr<AsyncFile> OpenAsyncFile(const std::string& path, IoMode io = IoMode::Cached);
-std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open);
+std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open, int* refusedRing = nullptr);
 
 // Whether this process can set up an io_uring at all (checked once).
 bool UringAvailable();

@@ -7,13 +7,17 @@
 
 namespace vqx::platform::linux_detail {
 
-std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open) {
+std::unique_ptr<AsyncFile> OpenAsyncFile(const DescriptorOpener& open, int* refusedRing) {
+  if (refusedRing != nullptr) *refusedRing = 0;
   const char* choice = getenv("VQX_ASYNC");
   if (choice != nullptr && strcmp(choice, "threads") == 0) return OpenThreadPoolFile(open);
   int ringError = 0;
   std::unique_ptr<AsyncFile> file = OpenUringFile(open, &ringError);
   if (file != nullptr || ringError == 0) return file;  // opened, or the file itself failed
-  if (choice != nullptr && strcmp(choice, "uring") == 0) return nullptr;
+  if (choice != nullptr && strcmp(choice, "uring") == 0) {
+    if (refusedRing != nullptr) *refusedRing = ringError;
+    return nullptr;
+  }
   return OpenThreadPoolFile(open);  // seccomp or a kernel without io_uring
 }
 

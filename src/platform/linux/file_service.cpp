@@ -224,7 +224,12 @@ class PosixTestFolder final : public TestFolder {
 
   Opened<AsyncFile> ReopenAsync(IoMode io) override {
     int cause = 0;
-    auto file = linux_detail::OpenAsyncFile([this, &cause, io] { return OpenOwnFile(cause, io); });
+    int refusedRing = 0;
+    auto file = linux_detail::OpenAsyncFile([this, &cause, io] { return OpenOwnFile(cause, io); },
+                                            &refusedRing);
+    if (!file && refusedRing != 0) {
+      return Opened<AsyncFile>(std::error_code(-refusedRing, UringRefusedCategory()));
+    }
     if (!file) return Opened<AsyncFile>(Cause(cause != 0 ? cause : EIO));
     return Opened<AsyncFile>(std::move(file));
   }
