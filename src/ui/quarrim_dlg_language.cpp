@@ -32,6 +32,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
     bar->SetTextByCommand(ID_EDIT_COPY, GetLangText("Menu", "EDIT_COPY"));
     bar->SetTextByCommand(ID_EDIT_DETAILS, GetLangText(i18n::Text::kEditDetails));
     bar->SetTextByCommand(ID_FILE_SAVE_IMAGE, GetLangText(i18n::Text::kFileSaveImage));
+    bar->SetTextByCommand(ID_EDIT_HISTORY, GetLangText(i18n::Text::kEditHistory));
     bar->SetTextByCommand(ID_HELP, GetLangText("Menu", "HELP"));
     bar->SetTextByCommand(ID_HELP_ABOUT, GetLangText("Menu", "HELP_ABOUT"));
 

@@ -30,6 +30,7 @@ std::unique_ptr<platform::Menu> LoadMainMenu() {
   platform::Menu& edit = bar->AppendPopup("&Edit");
   edit.AppendItem("Copy", ID_EDIT_COPY);
   edit.AppendItem("Details", ID_EDIT_DETAILS);
+  edit.AppendItem("History", ID_EDIT_HISTORY);
 
   platform::Menu& theme = bar->AppendPopup("&Theme");
   platform::Menu& zoom = theme.AppendPopup("Zoom");

@@ -23,6 +23,7 @@ inline constexpr uint32_t ID_HELP_ABOUT = 32772;
 inline constexpr uint32_t ID_EDIT_COPY = 57634;
 inline constexpr uint32_t ID_EDIT_DETAILS = 32820;
 inline constexpr uint32_t ID_FILE_SAVE_IMAGE = 32821;
+inline constexpr uint32_t ID_EDIT_HISTORY = 32822;
 inline constexpr uint32_t ID_HELP = 57670;
 inline constexpr uint32_t ID_ZOOM_100 = 32801;
 inline constexpr uint32_t ID_ZOOM_125 = 32802;
@@ -40,7 +41,7 @@ inline constexpr uint32_t ID_LANGUAGE_DUMMY_AN = 32781;
 inline constexpr uint32_t ID_LANGUAGE_DUMMY_OZ = 32782;
 
 // Menu 129 as the resource has it: File (Test Mode, a separator, the I/O mode
-// pair, a separator, Save Image, a separator, Exit), Edit (Copy, Details), Theme
+// pair, a separator, Save Image, a separator, Exit), Edit (Copy, Details, History), Theme
 // (Zoom, a separator; themes are appended at run time), Help (Help, About, a
 // separator), Language ("A-N" and "O-Z", each with a placeholder item).
 std::unique_ptr<platform::Menu> LoadMainMenu();

@@ -89,7 +89,7 @@ const MenuGroup kMenuGroups[] = {
     {"the menu bar", {"FILE", "EDIT", "THEME", "HELP"}, U"l"},
     {"the File menu", {"TEST_DATA", "IO_CACHED", "IO_DIRECT", "FILE_SAVE_IMAGE", "FILE_EXIT"}, U""},
     {"the Help menu", {"HELP", "HELP_ABOUT"}, U""},
-    {"the Edit menu", {"EDIT_COPY", "EDIT_DETAILS"}, U""},
+    {"the Edit menu", {"EDIT_COPY", "EDIT_DETAILS", "EDIT_HISTORY"}, U""},
 };
 
 // The reader keeps at most this many characters of a value.

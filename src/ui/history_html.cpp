@@ -1,0 +1,181 @@
+#include "ui/history_html.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/details_html.h"
+#include "ui/drive_select_html.h"
+#include "ui/score_format.h"
+
+namespace vqx::ui {
+namespace {
+
+// The chart's frame in SVG user units; the page scales it to its width.
+constexpr int CHART_WIDTH = 560;
+constexpr int LABEL_WIDTH = 150;  // the results' names at the left
+constexpr int VALUE_ROOM = 110;   // the values and the change at the right
+constexpr int BAR_HEIGHT = 9;
+constexpr int BAR_GAP = 2;
+constexpr int ROW_GAP = 8;
+constexpr int ROW_HEIGHT = 2 * BAR_HEIGHT + BAR_GAP + ROW_GAP;
+constexpr int TOP = 4;
+
+const HistoryRow* Find(const std::vector<HistoryRow>& rows, int64_t id) {
+  for (const HistoryRow& row : rows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+std::string DriveText(const HistoryRow& row) {
+  return row.model.empty() ? row.drive : row.drive + " (" + row.model + ")";
+}
+
+// What names a run in a select, a column head and a tooltip.
+std::string RunLabel(const HistoryRow& row) {
+  return "#" + std::to_string(row.id) + " " + row.date + " " + DriveText(row);
+}
+
+std::string Num(double value) {
+  return DecimalText(value, 1);
+}
+
+}  // namespace
+
+std::string HistoryScoreText(const std::optional<double>& mbps) {
+  if (!mbps) return "\u2013";
+  // The main page's number without its padding, so both read the same.
+  std::string html = ScoreHtml(*mbps);
+  std::string text;
+  for (std::size_t i = 0; i < html.size();) {
+    if (html.compare(i, 6, "&nbsp;") == 0) {
+      i += 6;
+    } else {
+      text += html[i++];
+    }
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+std::string PercentChangeText(double percent) {
+  const std::string digits = DecimalText(percent, 1);
+  return (digits.front() == '-' ? digits : "+" + digits) + " %";
+}
+
+std::string ResultName(int slot, const HistoryTexts& texts) {
+  for (std::size_t t = 0; t < bench::BENCH_TESTS.size(); ++t) {
+    const bench::BenchTest& test = bench::BENCH_TESTS[t];
+    if (test.firstSlot < 0 || slot < test.firstSlot || slot > test.firstSlot + 1) continue;
+    return texts.tests[t] + " " + (slot == test.firstSlot ? texts.read : texts.write);
+  }
+  return {};
+}
+
+std::string HistoryRunsHtml(const std::vector<HistoryRow>& rows, const HistoryTexts& texts) {
+  if (rows.empty()) return "<p id=\"Empty\" class=\"note\">" + HtmlEscape(texts.empty) + "</p>";
+  // Two header rows: each test over its read and write columns.
+  std::string tests;
+  std::string ways;
+  for (std::size_t t = 0; t < bench::BENCH_TESTS.size(); ++t) {
+    if (bench::BENCH_TESTS[t].firstSlot < 0) continue;
+    tests += "<th scope=\"colgroup\" colspan=\"2\">" + HtmlEscape(texts.tests[t]) + "</th>";
+    ways += "<th scope=\"col\">" + HtmlEscape(texts.read) + "</th><th scope=\"col\">" +
+            HtmlEscape(texts.write) + "</th>";
+  }
+  std::string html =
+      "<table id=\"Runs\"><thead><tr><th scope=\"col\" rowspan=\"2\">" + HtmlEscape(texts.date) +
+      "</th><th scope=\"col\" rowspan=\"2\">" + HtmlEscape(texts.drive) +
+      "</th><th scope=\"col\" rowspan=\"2\">" + HtmlEscape(texts.mode) +
+      "</th><th scope=\"col\" rowspan=\"2\">" + HtmlEscape(texts.size) + "</th>" + tests +
+      "</tr><tr>" + ways + "</tr></thead><tbody>";
+  for (const HistoryRow& row : rows) {
+    html += "<tr data-run=\"" + std::to_string(row.id) + "\"><th scope=\"row\"><span class=\"id\">#" +
+            std::to_string(row.id) + "</span> " + HtmlEscape(row.date);
+    if (row.stopped) html += " <span class=\"stopped\">" + HtmlEscape(texts.stopped) + "</span>";
+    if (!row.comment.empty()) {
+      html += "<span class=\"comment\">" + HtmlEscape(row.comment) + "</span>";
+    }
+    html += "</th><td class=\"drive\">" + HtmlEscape(row.drive);
+    if (!row.model.empty()) html += "<span class=\"model\">" + HtmlEscape(row.model) + "</span>";
+    html += "</td><td>" + HtmlEscape(row.mode) + "</td><td>" + HtmlEscape(row.size) + "</td>";
+    for (const std::optional<double>& score : row.scores) {
+      html += "<td class=\"score\">" + HistoryScoreText(score) + "</td>";
+    }
+    html += "</tr>";
+  }
+  return html + "</tbody></table>";
+}
+
+std::string HistoryOptionsHtml(const std::vector<HistoryRow>& rows) {
+  std::string html;
+  for (const HistoryRow& row : rows) {
+    html += "<option value=\"" + std::to_string(row.id) + "\">" + HtmlEscape(RunLabel(row)) +
+            "</option>";
+  }
+  return html;
+}
+
+std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const HistoryPair& pair,
+                                  const HistoryTexts& texts) {
+  const HistoryRow* first = Find(rows, pair.first);
+  const HistoryRow* second = Find(rows, pair.second);
+  if (first == nullptr || second == nullptr || first == second) {
+    return "<p id=\"OneRun\" class=\"note\">" + HtmlEscape(texts.oneRun) + "</p>";
+  }
+  std::vector<int> slots;
+  for (int slot = 0; slot < bench::SCORE_COUNT; ++slot) {
+    const auto i = static_cast<std::size_t>(slot);
+    if (first->scores[i] || second->scores[i]) slots.push_back(slot);
+  }
+
+  std::string table = "<table id=\"CompareTable\"><thead><tr><th scope=\"col\">" +
+                      HtmlEscape(texts.result) + " <span class=\"unit\">" +
+                      HtmlEscape(texts.unit) + "</span></th><th scope=\"col\" class=\"first\">" +
+                      HtmlEscape(RunLabel(*first)) + "</th><th scope=\"col\" class=\"second\">" +
+                      HtmlEscape(RunLabel(*second)) + "</th><th scope=\"col\">" +
+                      HtmlEscape(texts.change) + "</th></tr></thead><tbody>";
+  const int height = TOP + static_cast<int>(slots.size()) * ROW_HEIGHT;
+  std::string svg = "<svg id=\"CompareChart\" class=\"chart\" viewBox=\"0 0 " +
+                    std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
+                    "\" role=\"img\" aria-label=\"" + HtmlEscape(texts.change) + "\">";
+  int row = 0;
+  for (int slot : slots) {
+    const auto i = static_cast<std::size_t>(slot);
+    const std::optional<double>& a = first->scores[i];
+    const std::optional<double>& b = second->scores[i];
+    const std::optional<double>& change = pair.changePercent[i];
+    const std::string name = ResultName(slot, texts);
+    const std::string changeText = change ? PercentChangeText(*change) : "\u2013";
+    const char* trend = !change ? "" : *change > 0 ? " up" : *change < 0 ? " down" : "";
+    table += "<tr data-result=\"" + std::string(bench::SCORE_NAMES[i]) + "\"><th scope=\"row\">" +
+             HtmlEscape(name) + "</th><td class=\"first\">" + HistoryScoreText(a) +
+             "</td><td class=\"second\">" + HistoryScoreText(b) + "</td><td class=\"change" +
+             trend + "\">" + changeText + "</td></tr>";
+
+    // Each pair of bars against the larger of its two values.
+    const double top = std::max(a.value_or(0.0), b.value_or(0.0));
+    const double room = CHART_WIDTH - LABEL_WIDTH - VALUE_ROOM;
+    const double y = TOP + row * ROW_HEIGHT;
+    svg += "<text class=\"name\" x=\"0\"" + std::string(" y=\"") + Num(y + BAR_HEIGHT + 2) + "\">" +
+           HtmlEscape(name) + "</text>";
+    int bar = 0;
+    for (const auto* value : {&a, &b}) {
+      const double length = top > 0 && *value ? **value / top * room : 0.0;
+      const double barY = y + bar * (BAR_HEIGHT + BAR_GAP);
+      svg += std::string("<rect class=\"bar ") + (bar == 0 ? "first" : "second") + "\" x=\"" +
+             Num(LABEL_WIDTH) + "\" y=\"" + Num(barY) + "\" width=\"" + Num(length) +
+             "\" height=\"" + std::to_string(BAR_HEIGHT) + "\"/>";
+      svg += "<text class=\"value\" x=\"" + Num(LABEL_WIDTH + length + 3) + "\" y=\"" +
+             Num(barY + BAR_HEIGHT - 1) + "\">" + HistoryScoreText(*value) + "</text>";
+      ++bar;
+    }
+    svg += "<text class=\"change" + std::string(trend) + "\" text-anchor=\"end\" x=\"" +
+           std::to_string(CHART_WIDTH - 2) + "\" y=\"" + Num(y + BAR_HEIGHT + 2) + "\">" +
+           changeText + "</text>";
+    ++row;
+  }
+  return table + "</tbody></table>" + svg + "</svg>";
+}
+
+}  // namespace vqx::ui
