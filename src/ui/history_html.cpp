@@ -36,6 +36,14 @@ std::string RunLabel(const HistoryRow& row) {
   return "#" + std::to_string(row.id) + " " + row.date + " " + DriveText(row);
 }
 
+// A column of the comparison: the run's number, its date below, the
+// swatch of its bars before them.
+std::string RunHead(const HistoryRow& row, const char* cls) {
+  return std::string("<th scope=\"col\" class=\"") + cls + "\" title=\"" +
+         HtmlEscape(RunLabel(row)) + "\"><span class=\"swatch\"></span>#" +
+         std::to_string(row.id) + "<span class=\"when\">" + HtmlEscape(row.date) + "</span></th>";
+}
+
 std::string Num(double value) {
   return DecimalText(value, 1);
 }
@@ -58,9 +66,13 @@ std::string HistoryScoreText(const std::optional<double>& mbps) {
   return first == std::string::npos ? text : text.substr(first);
 }
 
-std::string PercentChangeText(double percent) {
+std::string SignedPercent(double percent) {
   const std::string digits = DecimalText(percent, 1);
-  return (digits.front() == '-' ? digits : "+" + digits) + " %";
+  return digits.front() == '-' ? digits : "+" + digits;
+}
+
+std::string PercentChangeText(double percent) {
+  return SignedPercent(percent) + " %";
 }
 
 std::string ResultName(int slot, const HistoryTexts& texts) {
@@ -131,9 +143,8 @@ std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const His
 
   std::string table = "<table id=\"CompareTable\"><thead><tr><th scope=\"col\">" +
                       HtmlEscape(texts.result) + " <span class=\"unit\">" +
-                      HtmlEscape(texts.unit) + "</span></th><th scope=\"col\" class=\"first\">" +
-                      HtmlEscape(RunLabel(*first)) + "</th><th scope=\"col\" class=\"second\">" +
-                      HtmlEscape(RunLabel(*second)) + "</th><th scope=\"col\">" +
+                      HtmlEscape(texts.unit) + "</span></th>" + RunHead(*first, "first") + RunHead(*second, "second") +
+                      "<th scope=\"col\">" +
                       HtmlEscape(texts.change) + "</th></tr></thead><tbody>";
   const int height = TOP + static_cast<int>(slots.size()) * ROW_HEIGHT;
   std::string svg = "<svg id=\"CompareChart\" class=\"chart\" viewBox=\"0 0 " +

@@ -21,6 +21,7 @@ namespace vqx::ui {
 struct HistoryRow {
   int64_t id = 0;
   std::string date;     // local time, "2026/12/25 21:03"
+  std::string startedUtc;  // ISO 8601, "2026-12-25T20:03:04Z"
   std::string drive;    // "C: /home/ann"
   std::string model;    // the drive's model, "" when unknown
   std::string mode;     // "Cached", "Direct, All 0x00"
@@ -65,7 +66,9 @@ struct HistoryTexts {
 // A score as the main page shows it ("1234", "52.43", "0.512"), "–" for none.
 std::string HistoryScoreText(const std::optional<double>& mbps);
 
-// "+4.2 %", "-12.0 %", "+0.0 %".
+// "+4.2", "-12.0", "+0.0": a change with its sign, one decimal.
+std::string SignedPercent(double percent);
+// The same with its unit: "+4.2 %".
 std::string PercentChangeText(double percent);
 
 // The name of a result: "Sequential 1MiB Read".

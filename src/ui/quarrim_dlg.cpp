@@ -130,6 +130,7 @@ MessageMap CQuarrimDlg::GetMessageMap() {
       OnCommandEntry(ID_EDIT_COPY, [this] { OnCopy(); }),
       OnCommandEntry(ID_EDIT_DETAILS, [this] { OnDetails(); }),
       OnCommandEntry(ID_FILE_SAVE_IMAGE, [this] { OnSaveImage(); }),
+      OnCommandEntry(ID_EDIT_HISTORY, [this] { OnHistory(); }),
       OnMessageEntry(RUN_SCORE_MESSAGE, WithValue<bench::RunResult>(
                                             [this](const bench::RunResult& r) { OnRunScore(r); })),
       OnMessageEntry(RUN_STATUS_MESSAGE,

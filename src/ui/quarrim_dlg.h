@@ -154,6 +154,9 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   // --- Details window (details_dlg.cpp) ---
   void OnDetails();
 
+  // --- History window (history_dlg.cpp) ---
+  void OnHistory();
+
   // --- Zoom ---
   void OnZoom100();
   void OnZoom125();
