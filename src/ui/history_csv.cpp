@@ -22,7 +22,7 @@ std::string HistoryCsv(const std::vector<HistoryRow>& rows) {
   for (const char* name : bench::SCORE_NAMES) csv += std::string(",") + name;
   csv += "\r\n";
   for (const HistoryRow& row : rows) {
-    csv += std::to_string(row.id) + "," + Field(row.startedUtc) + "," + Field(row.drive) + "," +
+    csv += Field(row.id) + "," + Field(row.startedUtc) + "," + Field(row.drive) + "," +
            Field(row.model) + "," + Field(row.mode) + "," + Field(row.size) + "," +
            (row.stopped ? "1" : "0") + "," + Field(row.comment);
     for (const auto& score : row.scores) {

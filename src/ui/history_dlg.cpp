@@ -1,10 +1,11 @@
 #include "ui/history_dlg.h"
 
-#include <cstdlib>
-
+#include "history/comparison.h"
 #include "platform/atomic_save.h"
 #include "ui/drive_select_html.h"
 #include "ui/history_csv.h"
+#include "ui/history_rows.h"
+#include "ui/history_services.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
 
@@ -20,25 +21,9 @@ std::string HistoryPagePath() {
   return (slash == std::string::npos ? std::string() : main.substr(0, slash + 1)) + "History.html";
 }
 
-std::optional<int64_t> IdOf(const std::string& value) {
-  char* end = nullptr;
-  const long long id = std::strtoll(value.c_str(), &end, 10);
-  if (value.empty() || end == nullptr || *end != 0 || id <= 0) return std::nullopt;
-  return id;
-}
-
-bool Listed(const std::vector<HistoryRow>& rows, int64_t id) {
-  for (const HistoryRow& row : rows) {
-    if (row.id == id) return true;
-  }
-  return false;
-}
-
-// The language's text, then "reason: path" on a line of its own, as the
-// program's other failures read.
-std::string FailureText(const std::string& text, const platform::Status& status,
-                        const std::string& path) {
-  return text + "\n" + status.error().message() + (path.empty() ? "" : ": " + path);
+// "reason: path", as the program's other failures name their cause.
+std::string CauseText(const std::error_code& error, const std::string& path) {
+  return error.message() + (path.empty() ? "" : ": " + path);
 }
 
 }  // namespace
@@ -60,6 +45,8 @@ HistoryTexts LoadHistoryTexts(const CDHtmlDialogEx& window) {
   texts.read = text(Text::kRead);
   texts.write = text(Text::kWrite);
   texts.unit = text(Text::kSpeedUnit);
+  texts.cached = text(Text::kSettingCached);
+  texts.direct = text(Text::kSettingDirect);
   texts.tests = {"", text(Text::kTestSequential), text(Text::kTestRandom512KB),
                  text(Text::kTestRandom4KB), text(Text::kTestRandom4KB32QD)};
   return texts;
@@ -136,90 +123,107 @@ void CHistoryDlg::ShowStatus(const std::string& text) {
   SetElementProperty("Status", PROPERTY_INNER_TEXT, text);
 }
 
+const history::RunRecord* CHistoryDlg::Record(const std::string& id) const {
+  for (const history::RunRecord& run : records_) {
+    if (run.id == id) return &run;
+  }
+  return nullptr;
+}
+
 void CHistoryDlg::ShowHistory(bool defaultPair) {
   pendingDelete_.reset();
   ShowPart("Confirm", false);
-  HistoryAccess* history = HistoryOfWindow();
-  if (history == nullptr) {
-    listing_ = {};
-    listing_.status = platform::Status::FromErrno(ENOENT);
+  records_.clear();
+  rows_.clear();
+  store_.reset();
+  path_ = WindowHistoryPath(settingsPath);
+  std::error_code error;
+  if (OpenedHistory opened = OpenWindowHistory(path_)) {
+    store_ = std::move(*opened);
+    if (auto listed = store_->List({})) {
+      records_ = std::move(*listed);
+    } else {
+      error = listed.error();
+    }
   } else {
-    listing_ = history->List();
+    error = opened.error();
   }
-  if (!listing_.status) {
+  if (error) {
+    store_.reset();
     SetElementHtml("Runs", "<p id=\"Unreadable\" class=\"note failure\">" +
                                HtmlEscape(texts_.unreadable) + "<br>" +
-                               HtmlEscape(listing_.status.error().message() +
-                                          (listing_.path.empty() ? "" : ": " + listing_.path)) +
-                               "</p>");
+                               HtmlEscape(CauseText(error, path_)) + "</p>");
   } else {
-    SetElementHtml("Runs", HistoryRunsHtml(listing_.rows, texts_));
+    for (const history::RunRecord& run : records_) rows_.push_back(RowOfRecord(run, texts_));
+    SetElementHtml("Runs", HistoryRunsHtml(rows_, texts_));
   }
-  const bool any = listing_.status && !listing_.rows.empty();
+  const bool any = !rows_.empty();
   for (const char* part : {"Pair", "Comparison", "Actions"}) ShowPart(part, any);
   if (!any) {
     SetElementHtml("Comparison", "");
     return;
   }
-  const std::string options = HistoryOptionsHtml(listing_.rows);
+  const std::string options = HistoryOptionsHtml(rows_);
   SetElementHtml("First", options);
   SetElementHtml("Second", options);
 
-  const std::optional<int64_t> first = IdOf(firstRun);
-  const std::optional<int64_t> second = IdOf(secondRun);
-  if (!defaultPair && first && second && Listed(listing_.rows, *first) &&
-      Listed(listing_.rows, *second)) {
-    pair_ = history->Compare(*first, *second);
-  } else {
-    pair_ = DefaultPair(*history, listing_.rows).value_or(HistoryPair{});
+  const history::RunRecord* first = Record(firstRun);
+  const history::RunRecord* second = Record(secondRun);
+  if (defaultPair || first == nullptr || second == nullptr) {
+    first = &records_.front();
+    second = history::PreviousComparable(records_, *first);
+    // Without an earlier run like it, the run before it: the table shows
+    // what differs between them.
+    if (second == nullptr && records_.size() > 1) second = &records_[1];
   }
-  firstRun = std::to_string(pair_.first);
-  // A newest run without an earlier one is compared with nothing yet.
-  secondRun = std::to_string(pair_.second != 0 ? pair_.second : pair_.first);
+  if (second != nullptr) {
+    pair_ = PairOf(*first, *second);
+  } else {
+    // The only run is compared with nothing yet.
+    pair_ = {};
+    pair_.first = first->id;
+  }
+  firstRun = pair_.first;
+  secondRun = second != nullptr ? second->id : first->id;
   UpdateData(false);
   ShowComparison();
 }
 
 void CHistoryDlg::ShowComparison() {
-  SetElementHtml("Comparison", HistoryComparisonHtml(listing_.rows, pair_, texts_));
+  SetElementHtml("Comparison", HistoryComparisonHtml(rows_, pair_, texts_));
 }
 
 int CHistoryDlg::OnCompareClick(const std::string&) {
   UpdateData(true);
-  HistoryAccess* history = HistoryOfWindow();
-  const std::optional<int64_t> first = IdOf(firstRun);
-  const std::optional<int64_t> second = IdOf(secondRun);
-  if (history == nullptr || !first || !second) return 1;
-  pair_ = history->Compare(*first, *second);
+  const history::RunRecord* first = Record(firstRun);
+  const history::RunRecord* second = Record(secondRun);
+  if (first == nullptr || second == nullptr) return 1;
+  pair_ = PairOf(*first, *second);
   ShowComparison();
   return 1;
 }
 
 int CHistoryDlg::OnDeleteClick(const std::string&) {
   UpdateData(true);
-  const std::optional<int64_t> id = IdOf(firstRun);
-  if (!id) return 1;
-  std::string label;
-  for (const HistoryRow& row : listing_.rows) {
-    if (row.id == *id) label = "#" + std::to_string(row.id) + " " + row.date + " " + row.drive;
-  }
-  if (label.empty()) return 1;
-  pendingDelete_ = *id;
+  const history::RunRecord* run = Record(firstRun);
+  if (run == nullptr) return 1;
+  pendingDelete_ = run->id;
   SetElementProperty("ConfirmText", PROPERTY_INNER_TEXT,
-                     i18n::FillIn(GetLangText(i18n::Text::kHistoryDeleteAsk), {label}));
+                     i18n::FillIn(GetLangText(i18n::Text::kHistoryDeleteAsk),
+                                  {RunLabel(RowOfRecord(*run, texts_))}));
   ShowPart("Confirm", true);
   ShowStatus("");
   return 1;
 }
 
 int CHistoryDlg::OnDeleteYesClick(const std::string&) {
-  HistoryAccess* history = HistoryOfWindow();
-  if (!pendingDelete_ || history == nullptr) return 1;
-  const int64_t id = *pendingDelete_;
+  if (!pendingDelete_ || store_ == nullptr) return 1;
+  const std::string id = *pendingDelete_;
   pendingDelete_.reset();
   ShowPart("Confirm", false);
-  if (const platform::Status deleted = history->Delete(id); !deleted) {
-    MessageBoxOk(FailureText(GetLangText(i18n::Text::kHistoryDeleteFailed), deleted, listing_.path),
+  if (const platform::Status forgotten = store_->Forget(id); !forgotten) {
+    MessageBoxOk(GetLangText(i18n::Text::kHistoryDeleteFailed) + "\n" +
+                     CauseText(forgotten.error(), path_),
                  GetLangText(i18n::Text::kHistoryTitle));
   }
   ShowHistory(false);
@@ -240,11 +244,10 @@ int CHistoryDlg::OnExportClick(const std::string&) {
        GetLangText(Text::kHistoryCancel)},
       HISTORY_CSV_NAME);
   if (path.empty()) return 1;
-  // What the window shows is what goes into the file.
-  if (const platform::Status saved = platform::SaveFileAtomically(path, HistoryCsv(listing_.rows));
-      !saved) {
+  // What the window lists is what goes into the file.
+  if (const platform::Status saved = platform::SaveFileAtomically(path, HistoryCsv(rows_)); !saved) {
     ShowStatus("");
-    MessageBoxOk(FailureText(GetLangText(Text::kHistoryExportFailed), saved, path),
+    MessageBoxOk(GetLangText(Text::kHistoryExportFailed) + "\n" + CauseText(saved.error(), path),
                  GetLangText(Text::kHistoryTitle));
     return 1;
   }

@@ -7,10 +7,13 @@
 // theme while open, and shows the history anew when a run has finished.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "ui/history_access.h"
+#include "history/history_store.h"
+#include "ui/history_html.h"
 #include "ui/html_main_dialog.h"
 
 namespace vqx::ui {
@@ -18,7 +21,7 @@ namespace vqx::ui {
 inline constexpr uint32_t HISTORY_TEMPLATE_ID = 141;
 inline constexpr uint32_t HISTORY_HTML_RESOURCE_ID = 107;
 // Client size of the history page at 100 % zoom.
-inline constexpr int32_t HISTORY_PAGE_WIDTH = 760;
+inline constexpr int32_t HISTORY_PAGE_WIDTH = 860;
 inline constexpr int32_t HISTORY_PAGE_HEIGHT = 560;
 inline constexpr const char* HISTORY_CSV_NAME = "vqx-history.csv";
 
@@ -57,11 +60,15 @@ class CHistoryDlg : public CDHtmlDialogEx {
   void ShowComparison();
   void ShowPart(const char* id, bool shown);
   void ShowStatus(const std::string& text);
+  const history::RunRecord* Record(const std::string& id) const;
 
   HistoryTexts texts_;
-  HistoryListing listing_;
+  std::string path_;  // the history file
+  std::unique_ptr<history::HistoryStore> store_;  // null when it could not be read
+  std::vector<history::RunRecord> records_;       // newest first
+  std::vector<HistoryRow> rows_;                  // the same as the page shows them
   HistoryPair pair_;
-  std::optional<int64_t> pendingDelete_;  // asked about, not yet answered
+  std::optional<std::string> pendingDelete_;  // asked about, not yet answered
 };
 
 }  // namespace vqx::ui

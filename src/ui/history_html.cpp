@@ -20,7 +20,7 @@ constexpr int ROW_GAP = 8;
 constexpr int ROW_HEIGHT = 2 * BAR_HEIGHT + BAR_GAP + ROW_GAP;
 constexpr int TOP = 4;
 
-const HistoryRow* Find(const std::vector<HistoryRow>& rows, int64_t id) {
+const HistoryRow* Find(const std::vector<HistoryRow>& rows, const std::string& id) {
   for (const HistoryRow& row : rows) {
     if (row.id == id) return &row;
   }
@@ -31,17 +31,12 @@ std::string DriveText(const HistoryRow& row) {
   return row.model.empty() ? row.drive : row.drive + " (" + row.model + ")";
 }
 
-// What names a run in a select, a column head and a tooltip.
-std::string RunLabel(const HistoryRow& row) {
-  return "#" + std::to_string(row.id) + " " + row.date + " " + DriveText(row);
-}
-
-// A column of the comparison: the run's number, its date below, the
-// swatch of its bars before them.
+// A column of the comparison: the run's date, its drive below, the swatch
+// of its bars before them.
 std::string RunHead(const HistoryRow& row, const char* cls) {
-  return std::string("<th scope=\"col\" class=\"") + cls + "\" title=\"" +
-         HtmlEscape(RunLabel(row)) + "\"><span class=\"swatch\"></span>#" +
-         std::to_string(row.id) + "<span class=\"when\">" + HtmlEscape(row.date) + "</span></th>";
+  return std::string("<th scope=\"col\" class=\"") + cls + "\"><span class=\"swatch\"></span>" +
+         HtmlEscape(row.date) + "<span class=\"when\">" + HtmlEscape(DriveText(row)) +
+         "</span></th>";
 }
 
 std::string Num(double value) {
@@ -49,6 +44,10 @@ std::string Num(double value) {
 }
 
 }  // namespace
+
+std::string RunLabel(const HistoryRow& row) {
+  return row.date + " " + DriveText(row);
+}
 
 std::string HistoryScoreText(const std::optional<double>& mbps) {
   if (!mbps) return "\u2013";
@@ -102,15 +101,16 @@ std::string HistoryRunsHtml(const std::vector<HistoryRow>& rows, const HistoryTe
       "</th><th scope=\"col\" rowspan=\"2\">" + HtmlEscape(texts.size) + "</th>" + tests +
       "</tr><tr>" + ways + "</tr></thead><tbody>";
   for (const HistoryRow& row : rows) {
-    html += "<tr data-run=\"" + std::to_string(row.id) + "\"><th scope=\"row\"><span class=\"id\">#" +
-            std::to_string(row.id) + "</span> " + HtmlEscape(row.date);
+    html += "<tr data-run=\"" + HtmlEscape(row.id) + "\"><th scope=\"row\">" +
+            HtmlEscape(row.date);
     if (row.stopped) html += " <span class=\"stopped\">" + HtmlEscape(texts.stopped) + "</span>";
     if (!row.comment.empty()) {
       html += "<span class=\"comment\">" + HtmlEscape(row.comment) + "</span>";
     }
     html += "</th><td class=\"drive\">" + HtmlEscape(row.drive);
     if (!row.model.empty()) html += "<span class=\"model\">" + HtmlEscape(row.model) + "</span>";
-    html += "</td><td>" + HtmlEscape(row.mode) + "</td><td>" + HtmlEscape(row.size) + "</td>";
+    html += "</td><td class=\"mode\">" + HtmlEscape(row.mode) + "</td><td>" + HtmlEscape(row.size) +
+            "</td>";
     for (const std::optional<double>& score : row.scores) {
       html += "<td class=\"score\">" + HistoryScoreText(score) + "</td>";
     }
@@ -122,7 +122,7 @@ std::string HistoryRunsHtml(const std::vector<HistoryRow>& rows, const HistoryTe
 std::string HistoryOptionsHtml(const std::vector<HistoryRow>& rows) {
   std::string html;
   for (const HistoryRow& row : rows) {
-    html += "<option value=\"" + std::to_string(row.id) + "\">" + HtmlEscape(RunLabel(row)) +
+    html += "<option value=\"" + HtmlEscape(row.id) + "\">" + HtmlEscape(RunLabel(row)) +
             "</option>";
   }
   return html;

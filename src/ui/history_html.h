@@ -19,7 +19,7 @@ namespace vqx::ui {
 
 // One stored run as the window shows it.
 struct HistoryRow {
-  int64_t id = 0;
+  std::string id;       // the store's
   std::string date;     // local time, "2026/12/25 21:03"
   std::string startedUtc;  // ISO 8601, "2026-12-25T20:03:04Z"
   std::string drive;    // "C: /home/ann"
@@ -34,8 +34,8 @@ struct HistoryRow {
 
 // Two runs and, per result, the change of the first against the second.
 struct HistoryPair {
-  int64_t first = 0;
-  int64_t second = 0;
+  std::string first;
+  std::string second;
   // Per cent, indexed as bench::SCORE_NAMES; none where either run lacks the
   // result or the second's is 0.
   std::array<std::optional<double>, bench::SCORE_COUNT> changePercent{};
@@ -57,6 +57,8 @@ struct HistoryTexts {
   std::string read = i18n::English(i18n::Text::kRead);
   std::string write = i18n::English(i18n::Text::kWrite);
   std::string unit = i18n::English(i18n::Text::kSpeedUnit);
+  std::string cached = i18n::English(i18n::Text::kSettingCached);
+  std::string direct = i18n::English(i18n::Text::kSettingDirect);
   // The tests' names, in the order of bench::BENCH_TESTS ("" for All).
   std::array<std::string, bench::BENCH_TESTS.size()> tests = {
       "", i18n::English(i18n::Text::kTestSequential), i18n::English(i18n::Text::kTestRandom512KB),
@@ -80,6 +82,9 @@ std::string HistoryRunsHtml(const std::vector<HistoryRow>& rows, const HistoryTe
 
 // The options of the selects "First" and "Second": one per run, its id as
 // value and its date and drive as text.
+// What names a run in an option, a column head and a question: its date and
+// drive (with the model where known).
+std::string RunLabel(const HistoryRow& row);
 std::string HistoryOptionsHtml(const std::vector<HistoryRow>& rows);
 
 // The comparison of two of `rows`: <table id="CompareTable"> with a row per

@@ -70,6 +70,9 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   // Large-block results whose tooltip names a drive share, so that a later
   // refresh without one clears it.
   std::array<bool, bench::SCORE_COUNT> shareTooltipShown{};
+  // Each score's change against the previous comparable run in the history,
+  // a line of its tooltip; "" where there is none.
+  std::array<std::string, bench::SCORE_COUNT> historyChange{};
   // The language's words for the scores' drive share and for direct I/O in
   // the title; English until a language is applied.
   ShareTexts shareTexts;
@@ -156,6 +159,9 @@ class CQuarrimDlg : public CDHtmlMainDialog {
 
   // --- History window (history_dlg.cpp) ---
   void OnHistory();
+  // After a run (score_history.cpp): its stored record against the previous
+  // comparable run, into historyChange.
+  void NoteHistoryChanges(const bench::RunResult& result);
 
   // --- Zoom ---
   void OnZoom100();

@@ -10,6 +10,7 @@
 #include "bench/engine.h"
 #include "bench/run.h"
 #include "ui/details_dlg.h"
+#include "ui/history_dlg.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
 #include "ui/run_services.h"
@@ -95,6 +96,7 @@ void CQuarrimDlg::StartRun(std::size_t test) {
     if (bench::TestCovers(test, i)) {
       score[i] = 0.0;
       driveShare[i] = {};  // a share belongs to the score it was measured with
+      historyChange[i].clear();  // and so does a change
     }
   }
   RefreshScores();
@@ -197,6 +199,9 @@ void CQuarrimDlg::OnRunDone(const bench::RunResult& result) {
     details->lastSettings = lastRunSettings;
     details->ShowLastRun();
   }
+  NoteHistoryChanges(result);
+  RefreshScoreTooltips();
+  if (CHistoryDlg* history = CHistoryDlg::OpenWindow()) history->ShowHistory(true);
 }
 
 }  // namespace vqx::ui

@@ -30,7 +30,10 @@ void CQuarrimDlg::RefreshScores() {
 void CQuarrimDlg::RefreshScoreTooltips() {
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     const std::string iops = i >= FIRST_4KB_SCORE ? IopsText(score[i]) : std::string();
-    const std::string tooltip = ScoreTooltip(iops, driveShare[i], shareTexts);
+    std::string tooltip = ScoreTooltip(iops, driveShare[i], shareTexts);
+    if (!historyChange[i].empty()) {
+      tooltip += (tooltip.empty() ? "" : "\n") + historyChange[i];
+    }
     // The large-block results carry a tooltip only while a share is known.
     if (i >= FIRST_4KB_SCORE || !tooltip.empty() || shareTooltipShown[i]) {
       SetElementProperty(bench::SCORE_NAMES[i], PROPERTY_TITLE, tooltip);

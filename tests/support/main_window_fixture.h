@@ -16,6 +16,7 @@
 #include "bench/engine.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_service.h"
+#include "support/fake_history_store.h"
 #include "support/fake_html_window.h"
 #include "support/temp_app_paths.h"
 #include "ui/quarrim_dlg.h"
@@ -57,6 +58,8 @@ class MainWindowTest : public ::testing::Test {
     services.files = &files;
     services.clock = &clock;
     SetRunServices(services);
+    // Runs are looked up in a history of the test's, never the user's.
+    SetHistoryOpener(history.Opener());
   }
 
   // The run the last click started, stopped and executed to its end on this
@@ -75,6 +78,7 @@ class MainWindowTest : public ::testing::Test {
     SetDriveSources(nullptr, nullptr);
     SetDocumentOpener(nullptr);
     SetRunServices({});
+    SetHistoryOpener(nullptr);
     CDHtmlDialogEx::SetWindowFactory(nullptr);
     SetApplicationPaths(nullptr);
     testing::ResetPageInitialized();
@@ -134,6 +138,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<Start> starts;
   vqx::testing::FakeFileService files;
   vqx::testing::FakeClock clock;
+  test::FakeHistoryStore history;
   char fakeThread = 0;
   platform::WorkerThread* startResult = reinterpret_cast<platform::WorkerThread*>(&fakeThread);
 };

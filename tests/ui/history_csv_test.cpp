@@ -8,7 +8,7 @@ namespace {
 
 TEST(HistoryCsv, QuotesWhatWouldBreakAFieldAndLeavesUnmeasuredScoresEmpty) {
   HistoryRow row;
-  row.id = 12;
+  row.id = "0f3a";
   row.startedUtc = "2026-12-25T20:03:04Z";
   row.drive = "C: /mnt/a,b";
   row.model = "Disk \"X\"";
@@ -23,7 +23,7 @@ TEST(HistoryCsv, QuotesWhatWouldBreakAFieldAndLeavesUnmeasuredScoresEmpty) {
             "id,started,drive,model,mode,size,stopped,comment,SequentialRead,SequentialWrite,"
             "RandomRead512KB,RandomWrite512KB,RandomRead4KB,RandomWrite4KB,RandomRead4KB32QD,"
             "RandomWrite4KB32QD\r\n"
-            "12,2026-12-25T20:03:04Z,\"C: /mnt/a,b\",\"Disk \"\"X\"\"\",Direct,50 MB,1,"
+            "0f3a,2026-12-25T20:03:04Z,\"C: /mnt/a,b\",\"Disk \"\"X\"\"\",Direct,50 MB,1,"
             "\"two\nlines\",1234.568,,,,,,,0.500\r\n");
 }
 

@@ -9,10 +9,10 @@
 namespace vqx::ui {
 namespace {
 
-HistoryRow Row(int64_t id, double seqRead, std::optional<double> qd32Write = std::nullopt) {
+HistoryRow Row(int day, double seqRead, std::optional<double> qd32Write = std::nullopt) {
   HistoryRow row;
-  row.id = id;
-  row.date = "2026/12/2" + std::to_string(id) + " 10:00";
+  row.id = "run" + std::to_string(day);
+  row.date = "2026/12/2" + std::to_string(day) + " 10:00";
   row.drive = "C: /home/ann";
   row.mode = "Cached";
   row.size = "50 MB \u00d7 1";
@@ -56,7 +56,7 @@ TEST(HistoryHtml, RunsNewestFirstWithTheirValuesAndEscapedNames) {
   const HistoryRow older = Row(1, 52.4288);
   const std::string html = HistoryRunsHtml({newer, older}, HistoryTexts{});
 
-  EXPECT_LT(html.find("data-run=\"2\""), html.find("data-run=\"1\""));
+  EXPECT_LT(html.find("data-run=\"run2\""), html.find("data-run=\"run1\""));
   EXPECT_NE(html.find("D: /media/&lt;ann&gt;&amp;co"), std::string::npos) << html;
   EXPECT_NE(html.find("Fast &quot;SSD&quot; &lt;1TB&gt;"), std::string::npos) << html;
   EXPECT_NE(html.find("after &lt;b&gt;firmware&lt;/b&gt; &amp; &#39;trim&#39;"), std::string::npos)
@@ -90,14 +90,14 @@ TEST(HistoryHtml, OptionsNameEachRunByNumberDateAndDrive) {
   HistoryRow row = Row(7, 100);
   row.model = "A&B";
   EXPECT_EQ(HistoryOptionsHtml({row}),
-            "<option value=\"7\">#7 2026/12/27 10:00 C: /home/ann (A&amp;B)</option>");
+            "<option value=\"run7\">2026/12/27 10:00 C: /home/ann (A&amp;B)</option>");
 }
 
 TEST(HistoryHtml, TheComparisonShowsBothValuesAndTheChangeOfEachResultEitherRunHas) {
   const std::vector<HistoryRow> rows = {Row(3, 2000.0, 40.0), Row(2, 1000.0)};
   HistoryPair pair;
-  pair.first = 3;
-  pair.second = 2;
+  pair.first = "run3";
+  pair.second = "run2";
   pair.changePercent[0] = 100.0;
   pair.changePercent[1] = 100.0;
   const std::string html = HistoryComparisonHtml(rows, pair, HistoryTexts{});
@@ -124,8 +124,8 @@ TEST(HistoryHtml, TheComparisonShowsBothValuesAndTheChangeOfEachResultEitherRunH
 
 TEST(HistoryHtml, ALowerResultIsMarkedDown) {
   HistoryPair pair;
-  pair.first = 2;
-  pair.second = 1;
+  pair.first = "run2";
+  pair.second = "run1";
   pair.changePercent[0] = -25.0;
   const std::string html =
       HistoryComparisonHtml({Row(2, 750.0), Row(1, 1000.0)}, pair, HistoryTexts{});
@@ -138,14 +138,14 @@ TEST(HistoryHtml, APairWithoutTwoListedRunsAsksForTwo) {
   HistoryTexts texts;
   texts.oneRun = "Two <runs>";
   HistoryPair alone;
-  alone.first = 1;
+  alone.first = "run1";
   const std::string want = "<p id=\"OneRun\" class=\"note\">Two &lt;runs&gt;</p>";
   EXPECT_EQ(HistoryComparisonHtml({Row(1, 10)}, alone, texts), want);
   HistoryPair same = alone;
-  same.second = 1;
+  same.second = "run1";
   EXPECT_EQ(HistoryComparisonHtml({Row(1, 10)}, same, texts), want);
   HistoryPair gone = alone;
-  gone.second = 9;  // deleted meanwhile
+  gone.second = "run9";  // deleted meanwhile
   EXPECT_EQ(HistoryComparisonHtml({Row(1, 10)}, gone, texts), want);
 }
 

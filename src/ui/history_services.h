@@ -1,0 +1,35 @@
+#pragma once
+// Where the window's history is and how it is opened: the SQLite file of the
+// setting "HistoryFile", else $XDG_DATA_HOME/veskquarrim/history.sqlite3; a
+// test's store once set.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "history/history_store.h"
+#include "history/sqlite_store.h"
+
+namespace vqx::ui {
+
+using OpenedHistory = history::Found<std::unique_ptr<history::HistoryStore>>;
+using HistoryOpener = std::function<OpenedHistory(const std::string& path, history::Access access)>;
+
+// The setting that names the history file.
+inline constexpr const char* KEY_HISTORY_FILE = "HistoryFile";
+
+// An empty function restores the system's (history::OpenSqliteHistory).
+void SetHistoryOpener(HistoryOpener opener);
+
+// The history file of the window whose settings are at `settingsPath`; ""
+// when no data folder is known.
+std::string WindowHistoryPath(const std::string& settingsPath);
+// That file opened for reading and changes, or, when it cannot be written (a
+// read-only file or folder), for reading alone; the first refusal when
+// neither works, since it says most (a file that is no database, a folder
+// the user may not write).
+OpenedHistory OpenWindowHistory(const std::string& path);
+// That file opened for reading alone: a missing file stays missing.
+OpenedHistory ReadWindowHistory(const std::string& path);
+
+}  // namespace vqx::ui
