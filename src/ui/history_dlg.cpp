@@ -1,7 +1,7 @@
 #include "ui/history_dlg.h"
 
 #include "history/comparison.h"
-#include "platform/atomic_save.h"
+#include "platform/whole_file.h"
 #include "ui/drive_select_html.h"
 #include "ui/history_csv.h"
 #include "ui/history_rows.h"
@@ -237,21 +237,28 @@ int CHistoryDlg::OnDeleteNoClick(const std::string&) {
 }
 
 int CHistoryDlg::OnExportClick(const std::string&) {
-  if (Window() == nullptr) return 1;
+  platform::HtmlWindow* native = Window();
+  if (native == nullptr) return 1;
   using i18n::Text;
-  const std::string path = Window()->AskSavePath(
-      {GetLangText(Text::kHistoryExportTitle), GetLangText(Text::kHistorySave),
-       GetLangText(Text::kHistoryCancel)},
-      HISTORY_CSV_NAME);
-  if (path.empty()) return 1;
-  // What the window lists is what goes into the file.
-  if (const platform::Status saved = platform::SaveFileAtomically(path, HistoryCsv(rows_)); !saved) {
-    ShowStatus("");
-    MessageBoxOk(GetLangText(Text::kHistoryExportFailed) + "\n" + CauseText(saved.error(), path),
-                 GetLangText(Text::kHistoryTitle));
-    return 1;
-  }
-  ShowStatus(i18n::FillIn(GetLangText(Text::kHistoryExported), {path}));
+  platform::SaveFileRequest request;
+  request.title = GetLangText(Text::kHistoryExportTitle);
+  request.proposedName = HISTORY_CSV_NAME;
+  request.filterName = GetLangText(Text::kHistoryCsvType);
+  request.filterPattern = "*.csv";
+  // The window answers on its own thread and never once it is gone, and this
+  // dialog lives as long as its window.
+  native->ChooseSaveFile(request, [this](std::optional<std::string> path) {
+    if (!path) return;
+    // What the window lists then is what goes into the file.
+    if (const platform::Status saved = platform::SaveWholeFile(*path, HistoryCsv(rows_)); !saved) {
+      ShowStatus("");
+      MessageBoxOk(GetLangText(i18n::Text::kHistoryExportFailed) + "\n" +
+                       CauseText(saved.error(), *path),
+                   GetLangText(i18n::Text::kHistoryTitle));
+      return;
+    }
+    ShowStatus(i18n::FillIn(GetLangText(i18n::Text::kHistoryExported), {*path}));
+  });
   return 1;
 }
 

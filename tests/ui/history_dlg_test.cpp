@@ -244,11 +244,12 @@ TEST_F(HistoryWindowTest, ExportWritesTheListAsCsvWhereTheUserChose) {
   CQuarrimDlg dlg;
   test::FakeHtmlWindow& h = OpenHistory(OpenLoaded(dlg));
   const std::string csv = (dir / "out.csv").string();
-  h.savePathAnswer = csv;
   h.Click("Export");
-  ASSERT_EQ(h.saveDialogs.size(), 1u);
-  EXPECT_EQ(h.saveDialogs[0], (std::pair<std::string, std::string>{"Export the history as CSV",
-                                                                   "vqx-history.csv"}));
+  ASSERT_EQ(h.saveChoosers.size(), 1u);
+  EXPECT_EQ(h.saveChoosers[0].title, "Export the history as CSV");
+  EXPECT_EQ(h.saveChoosers[0].proposedName, "vqx-history.csv");
+  EXPECT_EQ(h.saveChoosers[0].filterPattern, "*.csv");
+  ASSERT_TRUE(h.AnswerSaveChooser(csv));
   std::stringstream written;
   written << std::ifstream(csv).rdbuf();
   const std::string text = written.str();
@@ -272,13 +273,13 @@ TEST_F(HistoryWindowTest, AnExportCancelledOrFailingLeavesNothingBehind) {
   };
   const std::vector<std::string> before = listing();
 
-  h.savePathAnswer = "";  // cancelled
   h.Click("Export");
+  ASSERT_TRUE(h.AnswerSaveChooser(std::nullopt));  // cancelled
   EXPECT_TRUE(h.MessageBoxes().empty());
 
   const std::string missing = (dir / "gone" / "out.csv").string();
-  h.savePathAnswer = missing;
   h.Click("Export");
+  ASSERT_TRUE(h.AnswerSaveChooser(missing));
   ASSERT_EQ(h.MessageBoxes().size(), 1u);
   EXPECT_EQ(h.MessageBoxes()[0].text,
             "The history could not be exported.\nNo such file or directory: " + missing);
