@@ -11,12 +11,14 @@ namespace vqx::ui {
 namespace {
 
 // The chart's frame in SVG user units; the page scales it to its width.
-constexpr int CHART_WIDTH = 560;
-constexpr int LABEL_WIDTH = 150;  // the results' names at the left
-constexpr int VALUE_ROOM = 110;   // the values and the change at the right
-constexpr int BAR_HEIGHT = 9;
-constexpr int BAR_GAP = 2;
-constexpr int ROW_GAP = 8;
+// Drawn at one user unit per CSS pixel beside the table (the page's zoom
+// scales both), so its 10 px texts stay as large as the table's.
+constexpr int CHART_WIDTH = 420;
+constexpr int LABEL_WIDTH = 128;  // the results' names at the left
+constexpr int VALUE_ROOM = 90;    // the values and the change at the right
+constexpr int BAR_HEIGHT = 8;
+constexpr int BAR_GAP = 1;
+constexpr int ROW_GAP = 6;
 constexpr int ROW_HEIGHT = 2 * BAR_HEIGHT + BAR_GAP + ROW_GAP;
 constexpr int TOP = 4;
 
@@ -31,12 +33,12 @@ std::string DriveText(const HistoryRow& row) {
   return row.model.empty() ? row.drive : row.drive + " (" + row.model + ")";
 }
 
-// A column of the comparison: the run's date, its drive below, the swatch
-// of its bars before them.
+// A column of the comparison: the run's date after the swatch of its bars;
+// the whole label (with the drive, which the selects show too) as tooltip.
 std::string RunHead(const HistoryRow& row, const char* cls) {
-  return std::string("<th scope=\"col\" class=\"") + cls + "\"><span class=\"swatch\"></span>" +
-         HtmlEscape(row.date) + "<span class=\"when\">" + HtmlEscape(DriveText(row)) +
-         "</span></th>";
+  return std::string("<th scope=\"col\" class=\"") + cls + "\" title=\"" +
+         HtmlEscape(RunLabel(row)) + "\"><span class=\"swatch\"></span>" + HtmlEscape(row.date) +
+         "</th>";
 }
 
 std::string Num(double value) {
@@ -147,8 +149,9 @@ std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const His
                       "<th scope=\"col\">" +
                       HtmlEscape(texts.change) + "</th></tr></thead><tbody>";
   const int height = TOP + static_cast<int>(slots.size()) * ROW_HEIGHT;
-  std::string svg = "<svg id=\"CompareChart\" class=\"chart\" viewBox=\"0 0 " +
-                    std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
+  std::string svg = "<svg id=\"CompareChart\" class=\"chart\" width=\"" +
+                    std::to_string(CHART_WIDTH) + "\" height=\"" + std::to_string(height) +
+                    "\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
                     "\" role=\"img\" aria-label=\"" + HtmlEscape(texts.change) + "\">";
   int row = 0;
   for (int slot : slots) {
@@ -168,7 +171,7 @@ std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const His
     const double top = std::max(a.value_or(0.0), b.value_or(0.0));
     const double room = CHART_WIDTH - LABEL_WIDTH - VALUE_ROOM;
     const double y = TOP + row * ROW_HEIGHT;
-    svg += "<text class=\"name\" x=\"0\"" + std::string(" y=\"") + Num(y + BAR_HEIGHT + 2) + "\">" +
+    svg += "<text class=\"name\" x=\"4\"" + std::string(" y=\"") + Num(y + BAR_HEIGHT + 2) + "\">" +
            HtmlEscape(name) + "</text>";
     int bar = 0;
     for (const auto* value : {&a, &b}) {

@@ -114,12 +114,12 @@ TEST(HistoryHtml, TheComparisonShowsBothValuesAndTheChangeOfEachResultEitherRunH
   EXPECT_NE(html.find("<td class=\"change up\">+100.0 %</td>"), std::string::npos);
 
   // Each pair of bars on its own scale: the larger one full, the other in proportion.
-  const std::regex bars("<rect class=\"bar (first|second)\" x=\"150.0\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
+  const std::regex bars("<rect class=\"bar (first|second)\" x=\"128.0\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
   std::vector<std::string> widths;
   for (std::sregex_iterator it(html.begin(), html.end(), bars), end; it != end; ++it) {
     widths.push_back((*it)[2]);
   }
-  EXPECT_EQ(widths, (std::vector<std::string>{"300.0", "150.0", "300.0", "150.0", "300.0", "0.0"}));
+  EXPECT_EQ(widths, (std::vector<std::string>{"202.0", "101.0", "202.0", "101.0", "202.0", "0.0"}));
 }
 
 TEST(HistoryHtml, ALowerResultIsMarkedDown) {
