@@ -44,6 +44,11 @@ bool Run::Start(const ThreadStarter& starter) {
 void Run::Execute() {
   result_.startedAt =
       services_.localTime != nullptr ? services_.localTime() : platform::LocalTimeNow();
+  if (!spec_.location.folder.empty()) {
+    platform::DriveDeviceReader& devices =
+        services_.devices != nullptr ? *services_.devices : platform::SystemDriveDevices();
+    result_.device = DriveDeviceOf(devices.DevicesOf(spec_.location.folder), spec_.keepSerial);
+  }
   Prepare();
   if (spec_.test < BENCH_TESTS.size()) BENCH_TESTS[spec_.test].tests(*this);
   // A test that failed or was stopped leaves the run no longer going.

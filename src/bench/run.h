@@ -23,6 +23,7 @@
 #include "bench/run_texts.h"
 #include "bench/shared_text.h"
 #include "platform/clock.h"
+#include "platform/drive_devices.h"
 #include "platform/file_service.h"
 #include "platform/io_counters.h"
 #include "platform/system_facts.h"
@@ -35,6 +36,7 @@ struct RunServices {
   platform::FileService* files = nullptr;
   platform::Clock* clock = nullptr;
   platform::IoCounterSource* counters = nullptr;  // what the drive served
+  platform::DriveDeviceReader* devices = nullptr;  // which drive it is (RunResult::device)
   RandomSource* random = nullptr;  // the front end's; a run of its own otherwise
   // Time every 4 KB request and the speed of every 250 ms (the result's details).
   bool recordDetails = true;

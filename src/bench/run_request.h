@@ -35,6 +35,9 @@ struct RunSpec {
   TestDataMode dataMode = 0;
   IoMode ioMode = IO_MODE_CACHED;
   std::size_t test = 0;  // in BENCH_TESTS
+  // Keep the drive's serial numbers in the result (vqx-cli --show-serial);
+  // results are shared in public, so by default they are left out.
+  bool keepSerial = false;
 };
 
 }  // namespace vqx::bench

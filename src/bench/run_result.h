@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/drive_device.h"
 #include "bench/drive_share.h"
 #include "bench/latency_histogram.h"
 #include "bench/run_request.h"
@@ -54,6 +55,8 @@ struct RunResult {
   std::array<TestResult, SCORE_COUNT> results{};
   // The folder the run made its own folder in; "" when it made none.
   std::string location;
+  // The devices behind the spec's location, read when the run began.
+  DriveDevice device;
   platform::LocalDateTime startedAt;  // local time, when the run began
   // Every test of the run ran to its end: a stop asked for after that, during
   // the clean-up, took nothing from its results.

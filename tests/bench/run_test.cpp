@@ -76,6 +76,40 @@ TEST_F(RunTestCase, EachEntryPointRunsItsTestsOnly) {
   }
 }
 
+// The devices of the run's location, read once at its start, without their
+// serial numbers unless the spec keeps them.
+class OneDiskReader final : public platform::DriveDeviceReader {
+ public:
+  platform::DriveDevices DevicesOf(const std::string& folder) override {
+    folders.push_back(folder);
+    platform::DriveDevices facts;
+    facts.none = platform::NoDevice::None;
+    facts.fsType = "ext4";
+    facts.blockDevices = {"/dev/vda"};
+    facts.disks.push_back({});
+    facts.disks[0].path = "/dev/vda";
+    facts.disks[0].serial = "overlayblk";
+    return facts;
+  }
+  std::vector<std::string> folders;
+};
+
+TEST_F(RunTestCase, TheResultNamesTheDevicesOfItsLocationAndTheirSerialsOnlyWhenKept) {
+  for (const bool keep : {false, true}) {
+    window.Clear();
+    window.journal = &files.journal;
+    OneDiskReader reader;
+    services.devices = &reader;
+    spec.keepSerial = keep;
+    RunTest(TEST_SEQ);
+    EXPECT_EQ(reader.folders, std::vector<std::string>{LOCATION});
+    ASSERT_EQ(result.device.disks.size(), 1u);
+    EXPECT_EQ(result.device.disks[0].device, "/dev/vda");
+    EXPECT_EQ(result.device.disks[0].serial, keep ? "overlayblk" : "");
+    ExpectRunEnded();
+  }
+}
+
 TEST_F(RunTestCase, StopSkipsTheRemainingTests) {
   FireAfterTransfers({150});
   onPassTransfer = [this](int pass, int) {

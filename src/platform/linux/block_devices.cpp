@@ -13,27 +13,6 @@
 namespace vqx::platform::linux_detail {
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return "";
-  std::string resolved(real);
-  free(real);
-  return resolved;
-}
-
-std::vector<std::string> EntriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::optional<unsigned> Number(std::string_view digits) {
   if (digits.empty() || digits.size() > 9) return std::nullopt;
   unsigned value = 0;
@@ -62,6 +41,27 @@ std::vector<DeviceNumber> BtrfsDevices(const SysfsTree& tree, const std::string&
 }
 
 }  // namespace
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string resolved(real);
+  free(real);
+  return resolved;
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 SysfsTree SystemSysfs() {
   SysfsTree tree;
@@ -141,22 +141,28 @@ std::vector<DeviceNumber> FileSystemDevices(const MountEntry& mount, DeviceNumbe
   return {*named};
 }
 
-std::vector<DeviceNumber> BlockDevicesOfFolder(const std::string& folder) {
+FolderFileSystem FileSystemOfFolder(const std::string& folder, const SysfsTree& tree) {
+  FolderFileSystem found;
   struct statx sx {};
   if (statx(AT_FDCWD, folder.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_MNT_ID,
             &sx) != 0) {
-    return {};
+    return found;
   }
   const DeviceNumber own{sx.stx_dev_major, sx.stx_dev_minor};
-  const SysfsTree tree = SystemSysfs();
   const std::vector<MountEntry> mounts = ParseMountInfo(ReadSmallFile("/proc/self/mountinfo"));
   const uint64_t mountId = (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : 0;
   const MountEntry* mount = MountOfFolder(mounts, mountId, RealPath(folder));
   if (mount == nullptr) {
-    if (IsBlockDevice(tree, own)) return {own};
-    return {};
+    if (IsBlockDevice(tree, own)) found.devices = {own};
+    return found;
   }
-  return FileSystemDevices(*mount, own, tree);
+  found.mount = *mount;
+  found.devices = FileSystemDevices(*mount, own, tree);
+  return found;
+}
+
+std::vector<DeviceNumber> BlockDevicesOfFolder(const std::string& folder) {
+  return FileSystemOfFolder(folder, SystemSysfs()).devices;
 }
 
 }  // namespace vqx::platform::linux_detail

@@ -32,6 +32,11 @@ struct SysfsTree {
   std::function<std::optional<DeviceNumber>(const std::string& path)> deviceNodeOf;
 };
 
+// A path with its symbolic links resolved, "" when it does not exist.
+std::string RealPath(const std::string& path);
+// The names in a folder, sorted; none when it cannot be read.
+std::vector<std::string> EntriesOf(const std::string& folder);
+
 // The machine's own: /sys, and stat of the mount source.
 SysfsTree SystemSysfs();
 
@@ -60,7 +65,16 @@ const MountEntry* MountOfFolder(const std::vector<MountEntry>& mounts, uint64_t 
 std::vector<DeviceNumber> FileSystemDevices(const MountEntry& mount, DeviceNumber folderDevice,
                                             const SysfsTree& tree);
 
-// The block devices under a folder on this machine (statx, /proc/self/mountinfo, /sys).
+// The mount that holds a folder on this machine and its file system's block
+// devices (statx, /proc/self/mountinfo, `tree`); no mount when the folder
+// cannot be read.
+struct FolderFileSystem {
+  std::optional<MountEntry> mount;
+  std::vector<DeviceNumber> devices;
+};
+FolderFileSystem FileSystemOfFolder(const std::string& folder, const SysfsTree& tree);
+
+// The block devices under a folder on this machine.
 std::vector<DeviceNumber> BlockDevicesOfFolder(const std::string& folder);
 
 }  // namespace vqx::platform::linux_detail
