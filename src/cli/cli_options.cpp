@@ -111,6 +111,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       o.svg = *value;
     } else if (name == "--details") {
       o.details = true;
+    } else if (name == "--show-serial") {
+      o.showSerial = true;
     } else if (name == "--test") {
       auto test = ParseTestSet(*value);
       if (!test) return Refuse("unknown test \"" + *value + "\"");
@@ -178,7 +180,7 @@ std::string UsageText() {
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
          "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
          "               [--json | --report [--comment TEXT] [--details]] [--list-drives]\n"
-         "               [--svg FILE]\n"
+         "               [--svg FILE] [--show-serial]\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -207,7 +209,11 @@ std::string UsageText() {
          "  --svg FILE       also write the result as an SVG picture of the window's\n"
          "                   page to FILE (replaced whole, or left as it was on failure)\n"
          "  --list-drives    print the drives (letter, type, file system, mount point,\n"
-         "                   test location, size), one per line\n"
+         "                   test location, size, device), one per line; the device\n"
+         "                   is the block device and each physical device behind it\n"
+         "                   with its model, transport, sector sizes and capacity\n"
+         "  --show-serial    add the devices' serial numbers to the drive list and\n"
+         "                   the result (left out by default: results get shared)\n"
          "  --help           print this text\n"
          "\n"
          "Rates are in MB/s (1,000,000 bytes per second). \"Drive %\" is the share of the\n"

@@ -26,6 +26,7 @@ struct CliOptions {
   std::string comment;  // the report's (and the picture's) comment line
   std::string svg;      // non-empty: write the result as an SVG picture here
   bool details = false;  // with report: the latency percentiles after it
+  bool showSerial = false;  // the drives' serial numbers in the output
   bool help = false;
 };
 

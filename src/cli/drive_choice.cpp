@@ -35,13 +35,15 @@ std::string SizeText(std::optional<uint64_t> totalBytes) {
   return text;
 }
 
-std::string DriveLine(const platform::Drive& drive, std::optional<uint64_t> totalBytes) {
+std::string DriveLine(const platform::Drive& drive, std::optional<uint64_t> totalBytes,
+                      const std::string& device) {
   std::string line(1, drive.letter);
   line += ":\t";
   line += platform::DriveTypeName(drive.type);
   line += '\t' + drive.fsType + '\t' + drive.mountPoint + '\t';
   line += drive.testLocation.empty() ? std::string("-") : drive.testLocation;
   line += '\t' + SizeText(totalBytes);
+  line += '\t' + (device.empty() ? std::string("-") : device);
   return line;
 }
 

@@ -37,7 +37,8 @@ class FolderLocator final : public platform::DriveLocator {
 std::string SizeText(std::optional<uint64_t> totalBytes);
 
 // One line of --list-drives: letter, type, file system, mount point, test
-// location ("-" when there is none) and size, separated by tabs.
-std::string DriveLine(const platform::Drive& drive, std::optional<uint64_t> totalBytes);
+// location ("-" when there is none), size and device, separated by tabs.
+std::string DriveLine(const platform::Drive& drive, std::optional<uint64_t> totalBytes,
+                      const std::string& device);
 
 }  // namespace vqx::cli

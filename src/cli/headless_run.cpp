@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/bench_tests.h"
+#include "bench/drive_device.h"
 #include "bench/engine.h"
 #include "bench/random_source.h"
 #include "bench/run.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/console_output.h"
 #include "platform/console_signals.h"
+#include "platform/drive_devices.h"
 #include "platform/file_service.h"
 #include "platform/locale_id.h"
 #include "platform/process.h"
@@ -134,14 +136,16 @@ int WritePicture(const RunSummary& summary) {
   return EXIT_OK;
 }
 
-int ListDrivesCommand() {
+int ListDrivesCommand(bool showSerial) {
   std::string lines;
   for (const platform::Drive& drive : platform::ListDrives()) {
     std::optional<uint64_t> total;
     if (auto space = platform::SystemFileService().QueryDiskSpace(drive.mountPoint)) {
       total = space->totalBytes;
     }
-    lines += DriveLine(drive, total) + '\n';
+    const bench::DriveDevice device = bench::DriveDeviceOf(
+        platform::SystemDriveDevices().DevicesOf(drive.mountPoint), showSerial);
+    lines += DriveLine(drive, total, bench::DeviceLine(device)) + '\n';
   }
   return PrintOut(lines);
 }
@@ -216,6 +220,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   spec.dataMode = options.dataMode;
   spec.ioMode = options.ioMode;
   spec.test = static_cast<std::size_t>(options.test);
+  spec.keepSerial = options.showSerial;
 
   CliWindow window;
   if (!window.Ready()) return Fail("the system refused an event queue for the run");
@@ -261,6 +266,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   summary.location = spec.location.folder;
   summary.driveLetter = spec.location.letter;
   summary.capacity = result.capacity;
+  summary.device = result.device;
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     summary.scores[i] = result.results[i].mbps;
     summary.shares[i] = result.results[i].share;
@@ -300,7 +306,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::cerr << UsageErrorText(language.error);
     return EXIT_BAD_ARGUMENTS;
   }
-  if (parsed.options.listDrives) return ListDrivesCommand();
+  if (parsed.options.listDrives) return ListDrivesCommand(parsed.options.showSerial);
   return RunBenchmark(parsed.options, language.path, stops);
 }
 

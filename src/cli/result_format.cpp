@@ -8,6 +8,7 @@
 #include "bench/io_mode.h"
 #include "bench/iops.h"
 #include "cli/details_format.h"
+#include "cli/device_format.h"
 #include "platform/string_literal.h"
 
 namespace vqx::cli {
@@ -50,6 +51,7 @@ std::string FormatJson(const RunSummary& s) {
   out += ",\"drive\":" + JsonString(s.driveLetter ? std::string(1, s.driveLetter) : "");
   out += ",\"location\":" + JsonString(s.location);
   out += ",\"capacity\":" + JsonString(s.capacity);
+  out += ",\"device\":" + DeviceJson(s.device);
   out += ",\"os\":" + JsonString(s.os);
   out += ",\"scores\":{";
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
@@ -92,7 +94,9 @@ std::string FormatTable(const RunSummary& s) {
          "  I/O: " + bench::IoModeWord(o.ioMode) + "  Pass: " + std::to_string(o.passMs) +
          " ms\n";
   out += "Location: " + s.location + "\n";
-  out += "Capacity: " + s.capacity + "\n\n";
+  out += "Capacity: " + s.capacity + "\n";
+  if (s.device.looked) out += "Device: " + bench::DeviceLine(s.device) + "\n";
+  out += "\n";
   out += Pad("Test", 17, false) + Pad("Read MB/s", 12, true) + Pad("Write MB/s", 12, true) +
          Pad("Read IOPS", 12, true) + Pad("Write IOPS", 12, true) + Pad("Read drive %", 14, true) +
          Pad("Write drive %", 15, true);

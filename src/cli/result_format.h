@@ -15,6 +15,7 @@ struct RunSummary {
   std::string location;  // the folder the run's own folder was made in
   char driveLetter = 0;
   std::string capacity;            // the drive capacity text of the run
+  bench::DriveDevice device;       // the devices behind the location
   std::string os;                  // the operating system's line of the report
   std::array<double, 8> scores{};  // MB/s, in page-element order
   std::array<bench::DriveShare, 8> shares{};  // what the drive served, same order

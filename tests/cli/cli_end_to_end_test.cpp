@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/run_result.h"
+#include "platform/drive_devices.h"
 #include "platform/ini_file.h"
 #include "run_process.h"
 
@@ -144,10 +145,69 @@ TEST(CliEndToEnd, ListDrivesPrintsOneDrivePerLine) {
   while (start < r.out.size()) {
     const std::size_t end = r.out.find('\n', start);
     const std::string line = r.out.substr(start, end - start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
     EXPECT_EQ(line.substr(1, 2), ":\t") << line;
     start = end + 1;
   }
+}
+
+// The drive list and a run's JSON name the device behind the folder: on a
+// tmpfs that there is none, on a disk its physical devices, their serial
+// numbers only with --show-serial.
+TEST(CliEndToEnd, TheDeviceIsNamedAndItsSerialOnlyWhenAsked) {
+  TempDir dir;
+  const platform::DriveDevices facts = platform::SystemDriveDevices().DevicesOf(dir.path());
+  std::vector<std::string> serials;
+  for (const platform::DiskFacts& disk : facts.disks) {
+    if (!disk.serial.empty()) serials.push_back(disk.serial);
+  }
+  const std::vector<std::string> run = {"--test", "seq", "--size", "8", "--passes", "1",
+                                        "--pass-ms", "50", "--json", "--dir", dir.path()};
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "--show-serial" : "no --show-serial");
+    std::vector<std::string> args = run;
+    std::vector<std::string> list = {"--list-drives"};
+    if (asked) {
+      args.push_back("--show-serial");
+      list.push_back("--show-serial");
+    }
+    const auto json = RunProcess(CLI, args);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto drives = RunProcess(CLI, list);
+    ASSERT_EQ(drives.exitCode, 0) << drives.err;
+    for (const std::string& serial : serials) {
+      EXPECT_EQ(json.out.find(serial) != std::string::npos, asked) << json.out;
+      EXPECT_EQ(drives.out.find(serial) != std::string::npos, asked) << drives.out;
+    }
+    if (!asked) {
+      EXPECT_EQ(json.out.find("\"serial\""), std::string::npos) << json.out;
+    }
+    if (facts.none == platform::NoDevice::None) {
+      EXPECT_NE(json.out.find("\"device\":{\"summary\":\"" + facts.disks[0].path), std::string::npos)
+          << json.out;
+    }
+  }
+
+  TempDir memory;
+  if (mount("tmpfs", memory.path().c_str(), "tmpfs", 0, "size=16m") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); needs root and mount rights";
+  }
+  std::vector<std::string> args = run;
+  args.back() = memory.path();
+  const auto r = RunProcess(CLI, args);
+  const auto drives = RunProcess(CLI, {"--list-drives"});
+  umount2(memory.path().c_str(), MNT_DETACH);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"device\":{\"summary\":\"none: the files are kept in memory\","
+                       "\"none\":\"in-memory\",\"file_system\":\"tmpfs\",\"block_devices\":[],"
+                       "\"layers\":[],\"disks\":[]}"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(drives.out.find("\ttmpfs\t" + memory.path() + "\t" + memory.path() +
+                            "\t16.0 MB\tnone: the files are kept in memory\n"),
+            std::string::npos)
+      << drives.out;
 }
 
 TEST(CliEndToEnd, SequentialRunScoresBothDirectionsAndLeavesTheFolderEmpty) {

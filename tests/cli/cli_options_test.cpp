@@ -63,6 +63,11 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
          o.listDrives = true;
        }},
       {"--help", [](CliOptions& o) { o.help = true; }},
+      {"--list-drives --show-serial",
+       [](CliOptions& o) {
+         o.listDrives = true;
+         o.showSerial = true;
+       }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -82,6 +87,7 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_EQ(r.options.help, e.help);
     EXPECT_EQ(r.options.lang, e.lang);
     EXPECT_EQ(r.options.ioMode, e.ioMode);
+    EXPECT_EQ(r.options.showSerial, e.showSerial);
   }
 }
 
@@ -110,6 +116,7 @@ TEST(CliOptions, RefusesBadArguments) {
       "--io=",
       "--pass-ms 1.5",
       "--json=1",
+      "--show-serial=yes",
       "--verbose",
       "extra",
       "--drive C --dir /tmp",

@@ -45,13 +45,14 @@ TEST(DriveChoice, DriveLineHasEveryColumn) {
   d.fsType = "vfat";
   d.type = platform::DriveType::Removable;
   d.testLocation = "/mnt/usb stick";
-  EXPECT_EQ(DriveLine(d, 16ull << 30), std::string("D:\t") +
-                                           platform::DriveTypeName(platform::DriveType::Removable) +
-                                           "\tvfat\t/mnt/usb stick\t/mnt/usb stick\t16.0 GB");
-  d.testLocation.clear();
-  EXPECT_EQ(DriveLine(d, std::nullopt),
+  EXPECT_EQ(DriveLine(d, 16ull << 30, "/dev/sdb1 (partition) on /dev/sdb: SanDisk Cruzer"),
             std::string("D:\t") + platform::DriveTypeName(platform::DriveType::Removable) +
-                "\tvfat\t/mnt/usb stick\t-\t?");
+                "\tvfat\t/mnt/usb stick\t/mnt/usb stick\t16.0 GB\t/dev/sdb1 (partition) on "
+                "/dev/sdb: SanDisk Cruzer");
+  d.testLocation.clear();
+  EXPECT_EQ(DriveLine(d, std::nullopt, ""),
+            std::string("D:\t") + platform::DriveTypeName(platform::DriveType::Removable) +
+                "\tvfat\t/mnt/usb stick\t-\t?\t-");
 }
 
 TEST(DriveChoice, SizeTextUnits) {

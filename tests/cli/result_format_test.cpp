@@ -28,7 +28,7 @@ TEST(ResultFormat, JsonHoldsSettingsScoresAndIops) {
   EXPECT_EQ(FormatJson(Sample()),
             "{\"test\":\"all\",\"size_mb\":16,\"passes\":1,\"data\":\"0xff\",\"io\":\"cached\",\"pass_ms\":200,"
             "\"drive\":\"D\",\"location\":\"/mnt/fast\",\"capacity\":\"D: 12.5% (1.0/8.0 GB)\","
-            "\"os\":\"\","
+            "\"device\":null,\"os\":\"\","
             "\"scores\":{\"SequentialRead\":1000.500,\"SequentialWrite\":900.250,"
             "\"RandomRead512KB\":800.000,\"RandomWrite512KB\":700.000,"
             "\"RandomRead4KB\":40.960,\"RandomWrite4KB\":20.480,"
@@ -94,6 +94,13 @@ TEST(ResultFormat, TableShowsTheRowsOfTheRunWithIopsFor4KBAndDriveShares) {
                      "           0.4              -            -            -\n"),
             std::string::npos);
   EXPECT_NE(all.find("Random 4KB QD32"), std::string::npos);
+
+  EXPECT_EQ(all.find("Device:"), std::string::npos);  // nobody looked
+  s.device.looked = true;
+  s.device.none = bench::NO_DEVICE_IN_MEMORY;
+  EXPECT_NE(FormatTable(s).find("Capacity: D: 12.5% (1.0/8.0 GB)\n"
+                                "Device: none: the files are kept in memory\n\n"),
+            std::string::npos);
 
   s.options.test = TestSet::Random512KB;
   const std::string one = FormatTable(s);
