@@ -341,5 +341,43 @@ TEST_F(RealEngineTest, ForcedIoUringThatIsRefusedSaysSoWithTheReason) {
   }
 }
 
+// A ring that stops answering once a pass has started: here every wait of
+// the pass (io_uring_enter with GETEVENTS and EXT_ARG, which the ring's
+// first call, a plain no-op wait, does not use) fails. The read pass ends at
+// once with the read text and the system's reason, and leaves nothing; with
+// EINTR on every call too, where it used to spin for its whole length and
+// then hold its close until a second stop.
+TEST_F(RealEngineTest, QueuedPassWhoseRingStopsAnsweringFailsWithTheReasonAtOnce) {
+  if (!platform::linux_detail::UringAvailable()) GTEST_SKIP() << "io_uring is refused here";
+  constexpr uint32_t kWaitFlags = 1u | 8u;  // IORING_ENTER_GETEVENTS | IORING_ENTER_EXT_ARG
+  const auto before = Listing(folder_);
+  for (const int error : {EPERM, ENOSYS, EINTR}) {
+    SCOPED_TRACE(strerror(error));
+    const platform::testing::SeccompRule refuseWaits{
+        __NR_io_uring_enter, platform::testing::SeccompRule::Argument{3, kWaitFlags, false},
+        SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)};
+    const int status = platform::testing::RunUnderSeccomp({refuseWaits}, [&] {
+      setenv("VQX_ASYNC", "uring", 1);
+      RealRun real(folder_.string(), 8, 4, IO_MODE_CACHED, nullptr);
+      real.spec.passLengthMs = 5000;
+      bench::Run run(real.spec, real.texts, real.services, real.observer);
+      const auto start = std::chrono::steady_clock::now();
+      run.Execute();
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) return 1;
+      const std::vector<RunFailure>& failures = real.observer.failures;
+      if (failures.size() != 1) return 2;
+      if (failures[0].text != "read error") return 3;
+      if (failures[0].reason != strerror(error)) return 4;
+      return 0;
+    });
+    if (platform::testing::ExitedWith(status, platform::testing::kNoSeccomp)) {
+      GTEST_SKIP() << "no seccomp here";
+    }
+    EXPECT_TRUE(platform::testing::ExitedWith(status, 0))
+        << (WIFEXITED(status) ? "step " + std::to_string(WEXITSTATUS(status)) : "killed");
+    EXPECT_EQ(Listing(folder_), before);
+  }
+}
+
 }  // namespace
 }  // namespace vqx::bench
