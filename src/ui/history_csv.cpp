@@ -17,17 +17,29 @@ std::string Field(const std::string& text) {
 
 }  // namespace
 
-std::string HistoryCsv(const std::vector<HistoryRow>& rows) {
-  std::string csv = "id,started,drive,model,mode,size,stopped,comment";
-  for (const char* name : bench::SCORE_NAMES) csv += std::string(",") + name;
+std::string HistoryCsv(const std::vector<history::RunRecord>& runs) {
+  std::string csv =
+      "id,started,ended,host,drive,mount_point,fs_type,block_device,model,io_mode,test_data,"
+      "tests,size_mib,passes,pass_ms,stopped,comment";
+  for (int slot = 0; slot < history::RESULT_SLOTS; ++slot) {
+    csv += std::string(",") + history::ResultName(slot);
+  }
   csv += "\r\n";
-  for (const HistoryRow& row : rows) {
-    csv += Field(row.id) + "," + Field(row.startedUtc) + "," + Field(row.drive) + "," +
-           Field(row.model) + "," + Field(row.mode) + "," + Field(row.size) + "," +
-           (row.stopped ? "1" : "0") + "," + Field(row.comment);
-    for (const auto& score : row.scores) {
+  for (const history::RunRecord& run : runs) {
+    for (const std::string* text :
+         {&run.id, &run.startedAt, &run.endedAt, &run.host, &run.drive.letter, &run.drive.mountPoint,
+          &run.drive.fsType, &run.drive.blockDevice, &run.drive.model, &run.ioMode, &run.testData,
+          &run.testSet}) {
+      csv += Field(*text) + ",";
+    }
+    csv += std::to_string(run.sizeMib) + "," + std::to_string(run.passes) + "," +
+           std::to_string(run.passLengthMs) + "," + (run.stopped ? "1" : "0") + "," +
+           Field(run.comment);
+    for (int slot = 0; slot < history::RESULT_SLOTS; ++slot) {
       csv += ",";
-      if (score) csv += DecimalText(*score, 3);
+      if (const history::ResultRecord* result = run.Result(slot)) {
+        csv += DecimalText(result->mbps, 3);
+      }
     }
     csv += "\r\n";
   }

@@ -250,7 +250,7 @@ int CHistoryDlg::OnExportClick(const std::string&) {
   native->ChooseSaveFile(request, [this](std::optional<std::string> path) {
     if (!path) return;
     // What the window lists then is what goes into the file.
-    if (const platform::Status saved = platform::SaveWholeFile(*path, HistoryCsv(rows_)); !saved) {
+    if (const platform::Status saved = platform::SaveWholeFile(*path, HistoryCsv(records_)); !saved) {
       ShowStatus("");
       MessageBoxOk(GetLangText(i18n::Text::kHistoryExportFailed) + "\n" +
                        CauseText(saved.error(), *path),

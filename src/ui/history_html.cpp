@@ -11,16 +11,13 @@ namespace vqx::ui {
 namespace {
 
 // The chart's frame in SVG user units; the page scales it to its width.
-// Drawn at one user unit per CSS pixel beside the table (the page's zoom
-// scales both), so its 10 px texts stay as large as the table's.
-constexpr int CHART_WIDTH = 420;
-constexpr int LABEL_WIDTH = 128;  // the results' names at the left
-constexpr int VALUE_ROOM = 90;    // the values and the change at the right
-constexpr int BAR_HEIGHT = 8;
+// The bars of a result, in the last cell of its row: one user unit per CSS
+// pixel (the page's zoom scales them with the table), two bars filling the
+// height of a row of 11 px text.
+constexpr int BARS_WIDTH = 240;
+constexpr int BAR_HEIGHT = 6;
 constexpr int BAR_GAP = 1;
-constexpr int ROW_GAP = 6;
-constexpr int ROW_HEIGHT = 2 * BAR_HEIGHT + BAR_GAP + ROW_GAP;
-constexpr int TOP = 4;
+constexpr int BARS_HEIGHT = 2 + 2 * BAR_HEIGHT + BAR_GAP;
 
 const HistoryRow* Find(const std::vector<HistoryRow>& rows, const std::string& id) {
   for (const HistoryRow& row : rows) {
@@ -137,59 +134,40 @@ std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const His
   if (first == nullptr || second == nullptr || first == second) {
     return "<p id=\"OneRun\" class=\"note\">" + HtmlEscape(texts.oneRun) + "</p>";
   }
-  std::vector<int> slots;
+  std::string html = "<table id=\"CompareTable\"><thead><tr><th scope=\"col\">" +
+                     HtmlEscape(texts.result) + " <span class=\"unit\">" + HtmlEscape(texts.unit) +
+                     "</span></th>" + RunHead(*first, "first") + RunHead(*second, "second") +
+                     "<th scope=\"col\">" + HtmlEscape(texts.change) +
+                     "</th><th class=\"bars\" aria-hidden=\"true\"></th></tr></thead><tbody>";
   for (int slot = 0; slot < bench::SCORE_COUNT; ++slot) {
-    const auto i = static_cast<std::size_t>(slot);
-    if (first->scores[i] || second->scores[i]) slots.push_back(slot);
-  }
-
-  std::string table = "<table id=\"CompareTable\"><thead><tr><th scope=\"col\">" +
-                      HtmlEscape(texts.result) + " <span class=\"unit\">" +
-                      HtmlEscape(texts.unit) + "</span></th>" + RunHead(*first, "first") + RunHead(*second, "second") +
-                      "<th scope=\"col\">" +
-                      HtmlEscape(texts.change) + "</th></tr></thead><tbody>";
-  const int height = TOP + static_cast<int>(slots.size()) * ROW_HEIGHT;
-  std::string svg = "<svg id=\"CompareChart\" class=\"chart\" width=\"" +
-                    std::to_string(CHART_WIDTH) + "\" height=\"" + std::to_string(height) +
-                    "\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
-                    "\" role=\"img\" aria-label=\"" + HtmlEscape(texts.change) + "\">";
-  int row = 0;
-  for (int slot : slots) {
     const auto i = static_cast<std::size_t>(slot);
     const std::optional<double>& a = first->scores[i];
     const std::optional<double>& b = second->scores[i];
+    if (!a && !b) continue;
     const std::optional<double>& change = pair.changePercent[i];
-    const std::string name = ResultName(slot, texts);
-    const std::string changeText = change ? PercentChangeText(*change) : "\u2013";
     const char* trend = !change ? "" : *change > 0 ? " up" : *change < 0 ? " down" : "";
-    table += "<tr data-result=\"" + std::string(bench::SCORE_NAMES[i]) + "\"><th scope=\"row\">" +
-             HtmlEscape(name) + "</th><td class=\"first\">" + HistoryScoreText(a) +
-             "</td><td class=\"second\">" + HistoryScoreText(b) + "</td><td class=\"change" +
-             trend + "\">" + changeText + "</td></tr>";
-
-    // Each pair of bars against the larger of its two values.
+    html += "<tr data-result=\"" + std::string(bench::SCORE_NAMES[i]) + "\"><th scope=\"row\">" +
+            HtmlEscape(ResultName(slot, texts)) + "</th><td class=\"first\">" + HistoryScoreText(a) +
+            "</td><td class=\"second\">" + HistoryScoreText(b) + "</td><td class=\"change" + trend +
+            "\">" + (change ? PercentChangeText(*change) : "\u2013") + "</td>";
+    // The row's bars, drawn beside its numbers (which say the same to a
+    // screen reader), against the larger of the two values.
     const double top = std::max(a.value_or(0.0), b.value_or(0.0));
-    const double room = CHART_WIDTH - LABEL_WIDTH - VALUE_ROOM;
-    const double y = TOP + row * ROW_HEIGHT;
-    svg += "<text class=\"name\" x=\"4\"" + std::string(" y=\"") + Num(y + BAR_HEIGHT + 2) + "\">" +
-           HtmlEscape(name) + "</text>";
+    html += "<td class=\"bars\" aria-hidden=\"true\"><svg class=\"chart\" width=\"" +
+            std::to_string(BARS_WIDTH) + "\" height=\"" + std::to_string(BARS_HEIGHT) +
+            "\" viewBox=\"0 0 " + std::to_string(BARS_WIDTH) + " " + std::to_string(BARS_HEIGHT) +
+            "\">";
     int bar = 0;
     for (const auto* value : {&a, &b}) {
-      const double length = top > 0 && *value ? **value / top * room : 0.0;
-      const double barY = y + bar * (BAR_HEIGHT + BAR_GAP);
-      svg += std::string("<rect class=\"bar ") + (bar == 0 ? "first" : "second") + "\" x=\"" +
-             Num(LABEL_WIDTH) + "\" y=\"" + Num(barY) + "\" width=\"" + Num(length) +
-             "\" height=\"" + std::to_string(BAR_HEIGHT) + "\"/>";
-      svg += "<text class=\"value\" x=\"" + Num(LABEL_WIDTH + length + 3) + "\" y=\"" +
-             Num(barY + BAR_HEIGHT - 1) + "\">" + HistoryScoreText(*value) + "</text>";
+      const double length = top > 0 && *value ? **value / top * BARS_WIDTH : 0.0;
+      html += std::string("<rect class=\"bar ") + (bar == 0 ? "first" : "second") +
+              "\" x=\"0\" y=\"" + std::to_string(1 + bar * (BAR_HEIGHT + BAR_GAP)) +
+              "\" width=\"" + Num(length) + "\" height=\"" + std::to_string(BAR_HEIGHT) + "\"/>";
       ++bar;
     }
-    svg += "<text class=\"change" + std::string(trend) + "\" text-anchor=\"end\" x=\"" +
-           std::to_string(CHART_WIDTH - 2) + "\" y=\"" + Num(y + BAR_HEIGHT + 2) + "\">" +
-           changeText + "</text>";
-    ++row;
+    html += "</svg></td></tr>";
   }
-  return table + "</tbody></table>" + svg + "</svg>";
+  return html + "</tbody></table>";
 }
 
 }  // namespace vqx::ui

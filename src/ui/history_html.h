@@ -20,8 +20,7 @@ namespace vqx::ui {
 // One stored run as the window shows it.
 struct HistoryRow {
   std::string id;       // the store's
-  std::string date;     // local time, "2026/12/25 21:03"
-  std::string startedUtc;  // ISO 8601, "2026-12-25T20:03:04Z"
+  std::string date;     // local time, "2026/12/25 21:03:04"
   std::string drive;    // "C: /home/ann"
   std::string model;    // the drive's model, "" when unknown
   std::string mode;     // "Cached", "Direct, All 0x00"
@@ -88,10 +87,10 @@ std::string RunLabel(const HistoryRow& row);
 std::string HistoryOptionsHtml(const std::vector<HistoryRow>& rows);
 
 // The comparison of two of `rows`: <table id="CompareTable"> with a row per
-// result either run has (both values, the change) and <svg id="CompareChart">
-// with a pair of bars per result, each pair on a scale of its own so that a
-// 4 KB result is as readable as a sequential one. The one-run text when the
-// pair names fewer than two of `rows`.
+// result either run has: both values, the change, and the two as bars (an
+// inline SVG), each pair on a scale of its own so that a 4 KB result reads
+// as well as a sequential one. The one-run text when the pair names fewer
+// than two of `rows`.
 std::string HistoryComparisonHtml(const std::vector<HistoryRow>& rows, const HistoryPair& pair,
                                   const HistoryTexts& texts);
 

@@ -34,7 +34,6 @@ HistoryRow RowOfRecord(const history::RunRecord& run, const HistoryTexts& texts)
   HistoryRow row;
   row.id = run.id;
   row.date = LocalDateOfUtc(run.startedAt);
-  row.startedUtc = run.startedAt;
   row.drive = run.drive.letter.empty() ? run.drive.mountPoint
                                        : run.drive.letter + ": " + run.drive.mountPoint;
   row.model = run.drive.model;

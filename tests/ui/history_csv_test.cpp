@@ -1,4 +1,5 @@
-// The history as CSV: one line per run, fields quoted only where they must be.
+// The history as CSV: the stored fields, one line per run, quoted only where
+// a field would break the line.
 #include "ui/history_csv.h"
 
 #include <gtest/gtest.h>
@@ -6,25 +7,32 @@
 namespace vqx::ui {
 namespace {
 
-TEST(HistoryCsv, QuotesWhatWouldBreakAFieldAndLeavesUnmeasuredScoresEmpty) {
-  HistoryRow row;
-  row.id = "0f3a";
-  row.startedUtc = "2026-12-25T20:03:04Z";
-  row.drive = "C: /mnt/a,b";
-  row.model = "Disk \"X\"";
-  row.mode = "Direct";
-  row.size = "50 MB";
-  row.comment = "two\nlines";
-  row.stopped = true;
-  row.scores[0] = 1234.5678;
-  row.scores[7] = 0.5;
-  const std::string csv = HistoryCsv({row});
-  EXPECT_EQ(csv,
-            "id,started,drive,model,mode,size,stopped,comment,SequentialRead,SequentialWrite,"
+TEST(HistoryCsv, KeepsTheStoredFieldsQuotesWhatWouldBreakThemAndLeavesUnmeasuredScoresEmpty) {
+  history::RunRecord run;
+  run.id = "0f3a";
+  run.startedAt = "2026-12-25T20:03:04Z";
+  run.endedAt = "2026-12-25T20:04:00Z";
+  run.host = "box";
+  run.drive = {"C", "/mnt/a,b", "ext4", "/dev/sda1", "Disk \"X\""};
+  run.ioMode = "direct";
+  run.testData = "0xff";
+  run.testSet = "all";
+  run.sizeMib = 50;
+  run.passes = 3;
+  run.passLengthMs = 6000;
+  run.comment = "two\nlines";
+  run.stopped = true;
+  run.results.resize(2);
+  run.results[0] = {0, 1234.5678, {}, {}, {}};
+  run.results[1] = {7, 0.5, {}, {}, {}};
+  EXPECT_EQ(HistoryCsv({run}),
+            "id,started,ended,host,drive,mount_point,fs_type,block_device,model,io_mode,test_data,"
+            "tests,size_mib,passes,pass_ms,stopped,comment,SequentialRead,SequentialWrite,"
             "RandomRead512KB,RandomWrite512KB,RandomRead4KB,RandomWrite4KB,RandomRead4KB32QD,"
             "RandomWrite4KB32QD\r\n"
-            "0f3a,2026-12-25T20:03:04Z,\"C: /mnt/a,b\",\"Disk \"\"X\"\"\",Direct,50 MB,1,"
-            "\"two\nlines\",1234.568,,,,,,,0.500\r\n");
+            "0f3a,2026-12-25T20:03:04Z,2026-12-25T20:04:00Z,box,C,\"/mnt/a,b\",ext4,/dev/sda1,"
+            "\"Disk \"\"X\"\"\",direct,0xff,all,50,3,6000,1,\"two\nlines\","
+            "1234.568,,,,,,,0.500\r\n");
 }
 
 }  // namespace

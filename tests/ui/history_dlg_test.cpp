@@ -253,8 +253,8 @@ TEST_F(HistoryWindowTest, ExportWritesTheListAsCsvWhereTheUserChose) {
   std::stringstream written;
   written << std::ifstream(csv).rdbuf();
   const std::string text = written.str();
-  EXPECT_EQ(text.rfind("id,started,drive,", 0), 0u) << text;
-  EXPECT_LT(text.find("\r\nnew,2026-12-22T08:00:00Z,C: /,"), text.find("\r\nold,"));
+  EXPECT_EQ(text.rfind("id,started,ended,", 0), 0u) << text;
+  EXPECT_LT(text.find("\r\nnew,2026-12-22T08:00:00Z,"), text.find("\r\nold,"));
   EXPECT_NE(text.find(",1100.000,300.000,"), std::string::npos) << text;
   EXPECT_EQ(h.Element("Status")->innerText, "Exported to " + csv);
   EXPECT_TRUE(h.MessageBoxes().empty());

@@ -26,7 +26,8 @@ HistoryRow Row(int day, double seqRead, std::optional<double> qd32Write = std::n
 std::vector<std::string> CompareCells(const std::string& html, const std::string& result) {
   const std::regex row("<tr data-result=\"" + result +
                        "\"><th scope=\"row\">[^<]*</th><td class=\"first\">([^<]*)</td>"
-                       "<td class=\"second\">([^<]*)</td><td class=\"change[^\"]*\">([^<]*)</td>");
+                       "<td class=\"second\">([^<]*)</td><td class=\"change[^\"]*\">([^<]*)</td>"
+                       "<td class=\"bars\"");
   std::smatch m;
   if (!std::regex_search(html, m, row)) return {};
   return {m[1], m[2], m[3]};
@@ -114,12 +115,12 @@ TEST(HistoryHtml, TheComparisonShowsBothValuesAndTheChangeOfEachResultEitherRunH
   EXPECT_NE(html.find("<td class=\"change up\">+100.0 %</td>"), std::string::npos);
 
   // Each pair of bars on its own scale: the larger one full, the other in proportion.
-  const std::regex bars("<rect class=\"bar (first|second)\" x=\"128.0\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
+  const std::regex bars("<rect class=\"bar (first|second)\" x=\"0\" y=\"[0-9]+\" width=\"([0-9.]+)\"");
   std::vector<std::string> widths;
   for (std::sregex_iterator it(html.begin(), html.end(), bars), end; it != end; ++it) {
     widths.push_back((*it)[2]);
   }
-  EXPECT_EQ(widths, (std::vector<std::string>{"202.0", "101.0", "202.0", "101.0", "202.0", "0.0"}));
+  EXPECT_EQ(widths, (std::vector<std::string>{"240.0", "120.0", "240.0", "120.0", "240.0", "0.0"}));
 }
 
 TEST(HistoryHtml, ALowerResultIsMarkedDown) {

@@ -67,7 +67,6 @@ TEST(HistoryRows, ARecordReadsAsItsRow) {
   const HistoryRow row = RowOfRecord(run, texts);
   EXPECT_EQ(row.id, "abc");
   EXPECT_EQ(row.date, "2026/12/25 20:03:04");
-  EXPECT_EQ(row.startedUtc, "2026-12-25T20:03:04Z");
   EXPECT_EQ(row.drive, "D: /media/stick");
   EXPECT_EQ(row.model, "Stick 32GB");
   EXPECT_EQ(row.mode, "Direkt, All 0xFF");
