@@ -687,6 +687,8 @@ def window_env(home):
         "TMPDIR": home,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
         "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        # The run history too: never the user's own.
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
         "LANG": "C.UTF-8",
         "LC_ALL": "",
         "LC_MESSAGES": "",
