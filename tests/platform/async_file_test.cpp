@@ -435,7 +435,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, AsyncFileTest,
 // can never come.
 TEST(UringThatStopsAnswering, RequestsEndWithTheReasonAndTheCloseReturns) {
   if (!linux_detail::UringAvailable()) GTEST_SKIP() << "io_uring is refused on this machine";
-  Watchdog watchdog(kTestBound);
+  // No watchdog thread here: the children fork from a process of one thread,
+  // and each is bounded by its own alarm.
   testing::TempDir dir;
   const std::string path = dir / "data.bin";
   std::vector<char> bytes(kBlocks * kBlock, 'd');
