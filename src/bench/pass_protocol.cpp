@@ -54,6 +54,7 @@ bool RunDirection(Run& run, Direction& direction, int slot) {
   for (int32_t pass = 0; pass <= passCount; ++pass) {
     if (run.CutShortAsked()) return false;
     run.PostStatus(direction.StatusText(pass, passCount));
+    run.PostPassBegin({slot, pass, passCount});
     run.NoteCause({}, {});
     const platform::IoCounterSample before = counters->Sample();
     recorder.BeginPass(pass);

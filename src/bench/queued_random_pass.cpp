@@ -173,6 +173,8 @@ class QueuedDirection final : public detail::Direction {
       const bool uringRefused = run.NotedCause().category() == platform::UringRefusedCategory();
       return {uringRefused ? &run.Texts().uringUnavailable : &run.Texts().diskCreateFileError};
     }
+    // A ring the kernel refuses falls back to the pool file by file.
+    run.Result().queuedBackend = file->BackendName();
     const std::string* failText = detail::TransferFailure(run, isWrite_);
     // Lives until the file is closed: the close may still touch its records.
     auto pass = std::make_unique<QueuedPass>(run, *file, isWrite_);

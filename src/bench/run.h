@@ -86,6 +86,9 @@ class Run {
   // The texts' driveNotAnswering filled in with that path, or "".
   std::string LeftBehindText() const;
   const RunSpec& Spec() const { return spec_; }
+  // The speed of the running direction's last whole 250 ms slice in MB/s;
+  // negative when there is none yet (or details are not recorded).
+  double LiveMbps() const { return recorder_.LiveMbps(); }
 
   // --- The worker's: the passes and the preparation ---
   bool Going() const { return going_.load(std::memory_order_acquire); }
@@ -125,6 +128,7 @@ class Run {
   RunFailure FailureOf(const std::string& text, const std::error_code& cause,
                        const std::string& path) const;
   void PostStatus(const std::string& status) { observer_.OnStatus(status); }
+  void PostPassBegin(const PassBegin& begin) { observer_.OnPassBegin(begin); }
   void PostScore() { observer_.OnScore(result_); }
 
  private:

@@ -2,6 +2,7 @@
 // What a run tells the front end that started it. Every call comes from the
 // run's worker thread; a window hands them over to its own thread.
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -23,11 +24,22 @@ struct RunFailure {
   std::string Shown() const;
 };
 
+// A pass begins: the result it measures (its slot, SCORE_NAMES' index), its
+// number (0 the warm-up) and the scored passes of its direction.
+struct PassBegin {
+  int slot = 0;
+  int32_t pass = 0;
+  int32_t passCount = 0;
+};
+
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
   // The preparation or a pass begins ("Preparing...", "Sequential Read [1/5]").
   virtual void OnStatus(const std::string& status) = 0;
+  // Right after the status of a pass: where the run is, for a front end that
+  // shows more than the text. Optional.
+  virtual void OnPassBegin(const PassBegin&) {}
   // A pass was scored, or a direction's best score kept.
   virtual void OnScore(const RunResult& result) = 0;
   // The run failed, or could not remove what it made; returns once the user

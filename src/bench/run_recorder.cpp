@@ -41,6 +41,8 @@ void RunRecorder::BeginDirection(int slot) {
   pass_ = 0;
   bestPass_ = 0;
   timeline_ = SpeedTimeline();
+  publishedSlices_ = 0;
+  liveMbps_.store(-1.0, std::memory_order_relaxed);
   passLatency_.Clear();
   bestLatency_.Clear();
 }
@@ -58,6 +60,12 @@ void RunRecorder::PassClockStarted() {
 
 void RunRecorder::EndPass() {
   if (enabled_ && slot_ >= 0) timeline_.EndPass(clock_.NowNs());
+  publishedSlices_ = timeline_.Slices().size();
+}
+
+void RunRecorder::PublishLiveMbps() {
+  publishedSlices_ = timeline_.Slices().size();
+  liveMbps_.store(timeline_.Slices().back().Mbps(), std::memory_order_relaxed);
 }
 
 void RunRecorder::KeepPassAsBest() {

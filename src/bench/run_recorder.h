@@ -1,8 +1,9 @@
 #pragma once
 // The run's record of its details while a direction runs: the passes report
 // their transfers here, and the pass protocol hands each direction's record
-// over to the result when it ends. Worker thread only.
+// over to the result when it ends. Worker thread only, but for LiveMbps.
 
+#include <atomic>
 #include <cstdint>
 
 #include "bench/latency_histogram.h"
@@ -39,10 +40,18 @@ class RunRecorder {
     const uint64_t now = clock_.NowNs();
     lastNs_ = now;
     timeline_.Add(now, bytes);
+    if (timeline_.Slices().size() != publishedSlices_) PublishLiveMbps();
     if (latency_) passLatency_.Record(now - startNs);
   }
 
+  // Any thread: the speed of the direction's last whole 250 ms slice, for a
+  // front end's progress; negative before the direction has one (and always
+  // when nothing is recorded).
+  double LiveMbps() const { return liveMbps_.load(std::memory_order_relaxed); }
+
  private:
+  void PublishLiveMbps();
+
   platform::Clock& clock_;
   bool enabled_;
   bool latency_ = false;  // this direction's requests are timed
@@ -50,6 +59,10 @@ class RunRecorder {
   int32_t pass_ = 0;
   int32_t bestPass_ = 0;
   uint64_t lastNs_ = 0;  // the last clock reading of the pass
+  // Slices of timeline_ seen by PublishLiveMbps; a pass's short last slice,
+  // merged at its end, is never shown as the current speed.
+  std::size_t publishedSlices_ = 0;
+  std::atomic<double> liveMbps_{-1.0};
   SpeedTimeline timeline_;
   LatencyHistogram passLatency_;
   LatencyHistogram bestLatency_;

@@ -58,6 +58,9 @@ struct RunResult {
   // The devices behind the spec's location, read when the run began.
   DriveDevice device;
   platform::LocalDateTime startedAt;  // local time, when the run began
+  // The backend of the queued test's transfers ("io_uring", "threads"):
+  // the one its last pass really had; "" when it did not run.
+  std::string queuedBackend;
   // Every test of the run ran to its end: a stop asked for after that, during
   // the clean-up, took nothing from its results.
   bool testsFinished = false;

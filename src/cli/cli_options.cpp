@@ -98,6 +98,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
 
     if (name == "--help" || name == "-h") {
       o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
+    } else if (name == "--quiet" || name == "-q") {
+      o.quiet = true;
     } else if (name == "--json") {
       o.json = true;
     } else if (name == "--list-drives") {
@@ -161,7 +165,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
   if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   if (o.details && !o.report) return Refuse("--details goes with --report");
   if (!o.svg.empty() && o.listDrives) return Refuse("--svg goes with a run, not --list-drives");
-  const bool runs = !o.help && !o.listDrives;
+  const bool runs = !o.help && !o.version && !o.listDrives;
   if (runs && !passMsGiven && passMsVariable != nullptr && *passMsVariable != '\0') {
     auto ms = bench::ParsePassMs(passMsVariable);
     if (!ms) {
@@ -179,8 +183,9 @@ std::string UsageText() {
   return "Usage: vqx-cli [--test all|seq|512k|4k|4kqd32] [--size MB] [--passes N]\n"
          "               [--drive LETTER | --dir PATH] [--data random|0x00|0xff]\n"
          "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
-         "               [--json | --report [--comment TEXT] [--details]] [--list-drives]\n"
-         "               [--svg FILE] [--show-serial]\n"
+         "               [--json | --report [--comment TEXT] [--details]]\n"
+         "               [--svg FILE] [--show-serial] [--quiet]\n"
+         "       vqx-cli --list-drives [--show-serial] | --help | --version\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -214,12 +219,18 @@ std::string UsageText() {
          "                   with its model, transport, sector sizes and capacity\n"
          "  --show-serial    add the devices' serial numbers to the drive list and\n"
          "                   the result (left out by default: results get shared)\n"
+         "  --quiet, -q      show no progress and no notices on standard error, only\n"
+         "                   failures\n"
          "  --help           print this text\n"
+         "  --version        print the version and how this program was built\n"
          "\n"
          "Rates are in MB/s (1,000,000 bytes per second). \"Drive %\" is the share of the\n"
          "bytes moved that the kernel counted as reaching the drive (unknown where the\n"
          "folder has no block device). Ctrl-C stops the run after its current pass and\n"
          "removes the test file.\n"
+         "On a terminal, standard error shows one line of progress (test, pass, the\n"
+         "current MB/s and the time left), erased when the run ends; elsewhere one\n"
+         "line per pass.\n"
          "Exit status: 0 done, 1 failed, 2 bad arguments, 130 stopped.\n";
 }
 

@@ -28,6 +28,8 @@ struct CliOptions {
   bool details = false;  // with report: the latency percentiles after it
   bool showSerial = false;  // the drives' serial numbers in the output
   bool help = false;
+  bool version = false;
+  bool quiet = false;  // standard error shows failures only
 };
 
 inline constexpr int EXIT_OK = 0;

@@ -15,6 +15,12 @@ void CliWindow::OnStatus(const std::string& status) {
   });
 }
 
+void CliWindow::OnPassBegin(const bench::PassBegin& begin) {
+  queue_.Post([this, begin] {
+    if (onPassBegin) onPassBegin(begin);
+  });
+}
+
 void CliWindow::OnScore(const bench::RunResult&) {}
 
 void CliWindow::OnFailure(const bench::RunFailure& failure) {
@@ -42,7 +48,11 @@ void CliWindow::Run(const std::function<bool()>& runEnded, platform::StopSignals
   bool readable[2] = {};
   for (;;) {
     if (done_ && runEnded()) return;
-    platform::WaitReadable(fds, readable, 2, done_ ? WORKER_END_POLL_MS : -1);
+    int timeoutMs = done_ ? WORKER_END_POLL_MS : -1;
+    if (const int tick = onTick ? onTick() : -1; tick >= 0 && (timeoutMs < 0 || tick < timeoutMs)) {
+      timeoutMs = tick;
+    }
+    platform::WaitReadable(fds, readable, 2, timeoutMs);
     if (readable[1] && stops->TakeRequests() > 0 && onStopRequest) onStopRequest();
     queue_.RunPending();
   }

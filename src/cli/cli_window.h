@@ -23,9 +23,14 @@ class CliWindow final : public bench::RunObserver {
   std::function<void(const std::string&)> onFailure;  // text of a failure, its cause included
   std::function<void(const std::string&)> onNotice;   // text of a notice
   std::function<void()> onStopRequest;                // each Ctrl-C or SIGTERM
+  std::function<void(const bench::PassBegin&)> onPassBegin;
+  // After every wake-up: returns how many milliseconds the loop may sleep at
+  // most before calling it again (-1: until something happens).
+  std::function<int()> onTick;
 
   // Any thread (the run's worker).
   void OnStatus(const std::string& status) override;
+  void OnPassBegin(const bench::PassBegin& begin) override;
   void OnScore(const bench::RunResult& result) override;
   // Nobody is there to press OK: the text goes to onFailure and the call returns at once.
   void OnFailure(const bench::RunFailure& failure) override;

@@ -24,6 +24,7 @@
 #include "cli/result_format.h"
 #include "cli/result_svg.h"
 #include "cli/run_outcome.h"
+#include "cli/version_text.h"
 #include "platform/clock.h"
 #include "platform/console_output.h"
 #include "platform/console_signals.h"
@@ -34,7 +35,9 @@
 #include "platform/standard_streams.h"
 #include "platform/whole_file.h"
 #include "platform/worker_thread.h"
+#include "platform/system_facts.h"
 #include "sysinfo/os_name.h"
+#include "sysinfo/product.h"
 #include "sysinfo/report.h"
 #include "sysinfo/resource_paths.h"
 
@@ -207,6 +210,28 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, bench::RunLoc
   return std::nullopt;
 }
 
+// A live line on a terminal that understands it (not TERM=dumb: an editor's
+// shell buffer), one line per status elsewhere, for logs and scripts.
+Progress::Mode ProgressModeOf(const CliOptions& options) {
+  if (options.quiet) return Progress::Mode::Quiet;
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::string(term) == "dumb";
+  return platform::IsTerminal(2) && !dumb ? Progress::Mode::Live : Progress::Mode::Lines;
+}
+
+LiveTerminal LiveTerminalOf(const bench::RunSpec& spec, const bench::Run& run) {
+  const bench::BenchTest& test = bench::BENCH_TESTS[spec.test];
+  LiveTerminal live;
+  live.clock = &platform::SystemClock();
+  live.columns = [] { return platform::TerminalColumns(2); };
+  live.mbps = [&run] { return run.LiveMbps(); };
+  live.firstSlot = test.firstSlot < 0 ? 0 : test.firstSlot;
+  live.directions = test.firstSlot < 0 ? bench::SCORE_COUNT : 2;
+  live.passCount = spec.passes;
+  live.passMs = spec.passLengthMs;
+  return live;
+}
+
 int RunBenchmark(const CliOptions& options, const std::string& languagePath,
                  platform::StopSignals& stops) {
   bench::RunSpec spec;
@@ -233,22 +258,30 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
   const bench::RunTexts texts = bench::LoadRunTexts(languagePath, englishPath);
   bench::Run run(spec, texts, services, window);
 
-  Progress progress(std::cerr, platform::IsTerminal(2));
+  Progress progress(std::cerr, ProgressModeOf(options), LiveTerminalOf(spec, run));
   bool stopping = false;
   window.onStatus = [&](const std::string& status) {
     if (!stopping) progress.Show(status);
   };
+  window.onPassBegin = [&](const bench::PassBegin& begin) {
+    if (!stopping) progress.PassBegins(begin);
+  };
+  window.onTick = [&] { return progress.Tick(); };
   window.onFailure = [&](const std::string& text) { progress.Line(Prefixed(text)); };
-  window.onNotice = [&](const std::string& text) { progress.Line(Prefixed(text)); };
+  window.onNotice = [&](const std::string& text) { progress.Notice(Prefixed(text)); };
   window.onStopRequest = [&] {
     // One after the end of the run changes nothing.
     if (window.Done()) return;
     if (stopping) return EndRunNow(run, progress);
     stopping = true;
     run.RequestStop();
-    progress.Show("Stopping...");
+    progress.Stopping("Stopping...");
   };
 
+  RunIdentity identity;
+  identity.version = sysinfo::PRODUCT_VERSION;
+  identity.startedAt = IsoUtcText(platform::UtcTimeNow());
+  identity.host = platform::ReadHostName().value_or("");
   // A process that ends without the worker (a drive that does not answer)
   // leaves through EndProcessNow, which destroys nothing under it.
   if (!run.Start(platform::BeginWorkerThread)) {
@@ -272,6 +305,8 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
     summary.shares[i] = result.results[i].share;
   }
   summary.details = bench::DetailsOf(result);
+  identity.backend = result.queuedBackend;
+  summary.identity = identity;
   sysinfo::ComposeOsName(summary.os);
   std::string out = options.report ? ReportText(result, options)
                     : options.json ? FormatJson(summary)
@@ -299,6 +334,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return Fail("the results could not be written\nstandard output was closed when vqx-cli started");
   }
   if (parsed.options.help) return PrintOut(UsageText());
+  if (parsed.options.version) return PrintOut(VersionText(ThisBuild()));
   const CliLanguage language =
       ChooseCliLanguage(LanguageFolder(sysinfo::SystemResourceFolder()), parsed.options.lang,
                         platform::UserDefaultLocaleId());

@@ -15,16 +15,41 @@ std::string Printable(const std::string& text) {
   return platform::TerminalText(out);
 }
 
+// Moves to the line's start and erases it: nothing of the line stays.
+constexpr const char* ERASE_LINE = "\r\x1b[K";
+
 }  // namespace
 
+Progress::Progress(std::ostream& out, Mode mode, LiveTerminal live)
+    : out_(out),
+      mode_(mode == Mode::Live && live.clock == nullptr ? Mode::Lines : mode),
+      live_(std::move(live)),
+      eta_(live_.directions, live_.passCount, live_.passMs) {}
+
 void Progress::Show(const std::string& text) {
-  if (terminal_) {
-    out_ << '\r' << Printable(text) << "\x1b[K";
-    lineShown_ = true;
-  } else {
+  if (mode_ == Mode::Quiet) return;
+  if (mode_ == Mode::Lines) {
     out_ << Printable(text) << '\n';
+    out_.flush();
+    return;
   }
-  out_.flush();
+  if (pass_) return;  // the passes speak for themselves
+  status_ = Printable(text);
+  Tick();
+}
+
+void Progress::PassBegins(const bench::PassBegin& begin) {
+  if (mode_ != Mode::Live) return;
+  pass_ = begin;
+  eta_.PassBegins(begin.slot - live_.firstSlot, begin.pass, live_.clock->NowMs());
+  Tick();
+}
+
+void Progress::Stopping(const std::string& text) {
+  if (mode_ != Mode::Live) return Show(text);
+  status_ = Printable(text);
+  stopping_ = true;
+  Tick();
 }
 
 void Progress::Line(const std::string& text) {
@@ -33,9 +58,48 @@ void Progress::Line(const std::string& text) {
   out_.flush();
 }
 
+void Progress::Notice(const std::string& text) {
+  if (mode_ != Mode::Quiet) Line(text);
+}
+
+LiveLineState Progress::State(uint32_t nowMs) const {
+  LiveLineState state;
+  if (stopping_ || !pass_) {
+    state.label = status_;
+    if (!stopping_) state.etaMs = eta_.RemainingMs(nowMs);
+    return state;
+  }
+  state.label = DirectionLabel(pass_->slot);
+  state.pass = pass_->pass;
+  state.passCount = pass_->passCount;
+  state.fraction = eta_.Fraction(nowMs);
+  state.mbps = live_.mbps ? live_.mbps() : -1.0;
+  state.etaMs = eta_.RemainingMs(nowMs);
+  return state;
+}
+
+void Progress::Draw() {
+  const uint32_t now = live_.clock->NowMs();
+  const int columns = live_.columns ? live_.columns() : 0;
+  out_ << '\r' << LiveLineText(State(now), columns) << "\x1b[K";
+  out_.flush();
+  lineShown_ = true;
+  lastDrawMs_ = now;
+}
+
+int Progress::Tick() {
+  if (mode_ != Mode::Live || (status_.empty() && !pass_)) return -1;
+  if (lastDrawMs_) {
+    const uint32_t since = live_.clock->NowMs() - *lastDrawMs_;
+    if (since < LIVE_REDRAW_MS) return static_cast<int>(LIVE_REDRAW_MS - since);
+  }
+  Draw();
+  return static_cast<int>(LIVE_REDRAW_MS);
+}
+
 void Progress::Clear() {
   if (!lineShown_) return;
-  out_ << "\r\x1b[K";
+  out_ << ERASE_LINE;
   out_.flush();
   lineShown_ = false;
 }

@@ -53,6 +53,15 @@ std::string FormatJson(const RunSummary& s) {
   out += ",\"capacity\":" + JsonString(s.capacity);
   out += ",\"device\":" + DeviceJson(s.device);
   out += ",\"os\":" + JsonString(s.os);
+  if (s.identity) {
+    const auto orNull = [](const std::string& text) {
+      return text.empty() ? std::string("null") : JsonString(text);
+    };
+    out += ",\"version\":" + JsonString(s.identity->version);
+    out += ",\"started_at\":" + orNull(s.identity->startedAt);
+    out += ",\"host\":" + orNull(s.identity->host);
+    out += ",\"backend\":" + orNull(s.identity->backend);
+  }
   out += ",\"scores\":{";
   for (int i = 0; i < bench::SCORE_COUNT; ++i) {
     if (i) out += ',';
@@ -84,6 +93,14 @@ std::string FormatJson(const RunSummary& s) {
   out += FormatDetailsJson(s.details);
   out += "}\n";
   return out;
+}
+
+std::string IsoUtcText(const platform::LocalDateTime& t) {
+  if (t.year == 0) return "";  // the system gave no time
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  return text;
 }
 
 std::string FormatTable(const RunSummary& s) {

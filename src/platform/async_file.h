@@ -53,6 +53,9 @@ class AsyncFile {
   // running their routines; records and buffers are free once Close returns.
   // Network and FUSE file systems report late write errors here.
   virtual Status Close() = 0;
+  // The backend doing the transfers, "io_uring" or "threads" (what a result
+  // says it was measured with); "" for a file of no backend (a test's own).
+  virtual const char* BackendName() const { return ""; }
 };
 
 }  // namespace vqx::platform

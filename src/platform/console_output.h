@@ -20,4 +20,9 @@ Status WriteAll(int fd, std::string_view text);
 // that are not UTF-8 become U+FFFD.
 std::string TerminalText(std::string_view text);
 
+// The width in columns of the terminal on descriptor `fd` (TIOCGWINSZ), read
+// anew on each call so that a resized window is followed; 0 when `fd` is no
+// terminal or the terminal does not say.
+int TerminalColumns(int fd);
+
 }  // namespace vqx::platform

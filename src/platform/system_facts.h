@@ -31,5 +31,10 @@ struct LocalDateTime {
   int second = 0;
 };
 LocalDateTime LocalTimeNow();
+// The same fields in UTC (what a result for other machines carries).
+LocalDateTime UtcTimeNow();
+
+// The machine's host name (gethostname); nothing when it has none.
+std::optional<std::string> ReadHostName();
 
 }  // namespace vqx::platform

@@ -73,6 +73,15 @@ TEST(CliEndToEnd, AnUnknownLanguageIsAUsageErrorNamingTheLanguages) {
   EXPECT_TRUE(r.out.empty());
 }
 
+TEST(CliEndToEnd, VersionNamesTheBuildAndRunsNothing) {
+  const auto r = RunProcess(CLI, {"--version", "--size", "1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("vqx-cli (VeskQuarrimX) 3.0\nBuilt with ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(", liburing 2."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nio_uring: "), std::string::npos) << r.out;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
 TEST(CliEndToEnd, HelpAndBadArguments) {
   const auto help = RunProcess(CLI, {"--help"});
   EXPECT_EQ(help.exitCode, 0);

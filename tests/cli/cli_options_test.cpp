@@ -68,6 +68,13 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
          o.listDrives = true;
          o.showSerial = true;
        }},
+      {"--version", [](CliOptions& o) { o.version = true; }},
+      {"--quiet --json",
+       [](CliOptions& o) {
+         o.quiet = true;
+         o.json = true;
+       }},
+      {"-q", [](CliOptions& o) { o.quiet = true; }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -88,6 +95,8 @@ TEST(CliOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_EQ(r.options.lang, e.lang);
     EXPECT_EQ(r.options.ioMode, e.ioMode);
     EXPECT_EQ(r.options.showSerial, e.showSerial);
+    EXPECT_EQ(r.options.version, e.version);
+    EXPECT_EQ(r.options.quiet, e.quiet);
   }
 }
 
@@ -159,6 +168,7 @@ TEST(CliOptions, PassLengthFromTheEnvironment) {
       {"--pass-ms=300", "junk", 300},
       {"--list-drives", "junk", 6000},
       {"--help", "0", 6000},
+      {"--version", "junk", 6000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.args) +

@@ -3,8 +3,10 @@
 percentiles are in order, and each result's timeline adds up to what its
 passes moved (the best pass's slices give its score); the table's p99 and
 the percentiles after the report (--report --details)."""
+import datetime
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -30,6 +32,14 @@ for backend in ("uring", "threads"):
         if run.returncode != 0:
             sys.exit(f"vqx-cli failed ({backend}): {run.stderr}")
         result = json.loads(run.stdout)
+        # The backend the queued test really used, forced here; who ran it and when.
+        check(result.get("backend") == {"uring": "io_uring"}.get(backend, backend),
+              f"{backend}: backend {result.get('backend')}")
+        check(result.get("host") == socket.gethostname(), f"host {result.get('host')}")
+        started = datetime.datetime.strptime(result.get("started_at", ""), "%Y-%m-%dT%H:%M:%SZ")
+        age = datetime.datetime.utcnow() - started
+        check(datetime.timedelta(0) <= age < datetime.timedelta(minutes=2), f"started_at {started}")
+        check(result.get("version") == "3.0", f"version {result.get('version')}")
         details = result["details"]
         for name, score in result["scores"].items():
             where = f"{backend} {name}"

@@ -47,6 +47,24 @@ TEST(ResultFormat, JsonHoldsSettingsScoresAndIops) {
             "}}\n");
 }
 
+TEST(ResultFormat, JsonNamesVersionStartHostAndBackendAfterTheOs) {
+  RunSummary s = Sample();
+  s.identity = RunIdentity{"3.0", "2026-12-25T21:52:30Z", "bench\"box", "io_uring"};
+  const std::string json = FormatJson(s);
+  EXPECT_NE(json.find("\"os\":\"\",\"version\":\"3.0\",\"started_at\":\"2026-12-25T21:52:30Z\","
+                      "\"host\":\"bench\\\"box\",\"backend\":\"io_uring\",\"scores\":{"),
+            std::string::npos)
+      << json;
+  // A run without the queued test used no backend; a machine may have no name.
+  s.identity = RunIdentity{"3.0", "2026-12-25T21:52:30Z", "", ""};
+  EXPECT_NE(FormatJson(s).find("\"host\":null,\"backend\":null,"), std::string::npos);
+}
+
+TEST(ResultFormat, IsoUtcText) {
+  EXPECT_EQ(IsoUtcText({2026, 1, 2, 3, 4, 5}), "2026-01-02T03:04:05Z");
+  EXPECT_EQ(IsoUtcText({}), "");  // the system gave no time
+}
+
 TEST(ResultFormat, JsonKeepsAllEightScoresForOneTestAndNeverPrintsNan) {
   RunSummary s = Sample();
   s.options.test = TestSet::Sequential;

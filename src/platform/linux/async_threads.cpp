@@ -74,6 +74,7 @@ class ThreadPoolFile final : public AsyncFile {
     pending_.reserve(kMaxOutstanding);
     batch_.reserve(kMaxOutstanding);
   }
+  const char* BackendName() const override { return "threads"; }
   ~ThreadPoolFile() override {
     if (fd_ >= 0) (void)Close();
   }

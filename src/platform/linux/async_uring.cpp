@@ -73,6 +73,7 @@ class UringFile final : public AsyncFile {
       : fd_(fd), handEachOver_(handEachOver), slots_(kMaxOutstanding) {
     queued_.reserve(kMaxOutstanding);
   }
+  const char* BackendName() const override { return "io_uring"; }
   ~UringFile() override {
     if (ready_ && fd_ >= 0) {
       (void)Close();

@@ -1,6 +1,7 @@
 #include "platform/console_output.h"
 
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/utf8.h"
@@ -34,6 +35,12 @@ std::string TerminalText(std::string_view text) {
     at += length;
   }
   return out;
+}
+
+int TerminalColumns(int fd) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 }  // namespace vqx::platform

@@ -67,4 +67,18 @@ LocalDateTime LocalTimeNow() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+LocalDateTime UtcTimeNow() {
+  const time_t now = time(nullptr);
+  struct tm utc {};
+  if (gmtime_r(&now, &utc) == nullptr) return {};
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
+}
+
+std::optional<std::string> ReadHostName() {
+  // HOST_NAME_MAX is 64 on Linux; a longer buffer keeps a cut name terminated.
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::nullopt;
+  return std::string(name);
+}
+
 }  // namespace vqx::platform
