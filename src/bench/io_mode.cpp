@@ -29,10 +29,9 @@ std::string JoinModeTexts(const std::string& first, const std::string& second) {
 // folder's file system does not take direct transfers. True to go on.
 bool Run::CheckIoMode() {
   if (FileIoMode() != platform::IoMode::Direct) return true;
-  const std::string& folder = folderPath_;
   // Every transfer of a run is a multiple of 4 KB at a multiple of 4 KB.
   platform::DirectIoFacts facts;
-  const platform::Status support = files_->CheckDirectIo(folder, DIRECT_IO_UNIT, facts);
+  const platform::Status support = folder_->CheckDirectIo(DIRECT_IO_UNIT, facts);
   if (support) return true;
   // The second line says why, in the form of every other failure's cause,
   // and names the drive as the drive list shows it: the run's own folder in

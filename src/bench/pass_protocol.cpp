@@ -39,7 +39,7 @@ bool RunDirection(Run& run, Direction& direction, int slot) {
   const bool isWrite = slot % 2 != 0;
   TestResult& result = run.Result().results[static_cast<std::size_t>(slot)];
   const std::unique_ptr<platform::IoCounterWatch> counters =
-      run.Counters().Watch(run.FolderPath());
+      run.Counters().Watch(run.FolderFileSystem());
   result.share = DriveShare();
   result.finished = false;
   RunRecorder& recorder = run.Recorder();

@@ -102,6 +102,10 @@ class Run {
   uint64_t SizeBytes() const { return spec_.sizeBytes; }
   uint64_t SequentialBlocks() const { return spec_.sizeBytes >> 20; }
   const std::string& FolderPath() const { return folderPath_; }
+  // The file system of the run's open folder, {} before it exists.
+  platform::FileSystemId FolderFileSystem() const {
+    return folder_ ? folder_->FileSystem() : platform::FileSystemId{};
+  }
   const std::string& FilePath() const { return filePath_; }
   RunRecorder& Recorder() { return recorder_; }
   RunResult& Result() { return result_; }

@@ -60,10 +60,10 @@ enum class OpenMode {
 // Cached: through the page cache (what the engine measures by default).
 // Direct: past it (O_DIRECT), so that every transfer reaches the drive; the
 // caller's transfers are whole 4 KB multiples at 4 KB multiples from
-// page-aligned memory, which CheckDirectIo confirms the drive accepts.
+// page-aligned memory, which TestFolder::CheckDirectIo confirms the drive accepts.
 enum class IoMode { Cached, Direct };
 
-// What CheckDirectIo learnt of the file system beside its answer.
+// What TestFolder::CheckDirectIo learnt of the file system beside its answer.
 struct DirectIoFacts {
   // The file system's alignment for direct transfers (offset and length); 0 when unknown.
   uint32_t offsetAlign = 0;
@@ -131,6 +131,16 @@ class TestFolder {
   virtual Status Remove() = 0;
   // The space of the folder's file system.
   virtual Status QueryDiskSpace(DiskSpace& space) = 0;
+  // The file system the open folder is on (its device and mount id), {} when
+  // unknown: what the drive share's counters are found by, however long the
+  // folder's path.
+  virtual FileSystemId FileSystem() const = 0;
+  // Whether files in this folder take direct transfers of `transferBytes` (and
+  // its multiples, at its multiples) from page-aligned memory: one such write
+  // and read of a file that no one else can see, which is gone afterwards.
+  // A refusal carries the errno of the call that refused; EINVAL when the
+  // file system itself is the reason (`facts` says which).
+  virtual Status CheckDirectIo(uint32_t transferBytes, DirectIoFacts& facts) = 0;
 };
 
 class FileService {
@@ -156,18 +166,6 @@ class FileService {
   // by path (the backend choice of VQX_ASYNC); the engine goes through TestFolder.
   virtual std::unique_ptr<AsyncFile> OpenAsync(const std::string& path,
                                                IoMode io = IoMode::Cached) = 0;
-  // Whether files in `folder` take direct transfers of `transferBytes` (and
-  // its multiples, at its multiples) from page-aligned memory: one such write
-  // and read of a file that no one else can see, which is gone afterwards.
-  // A refusal carries the errno of the call that refused; EINVAL when the
-  // file system itself is the reason (`facts` says which).
-  virtual Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
-                               DirectIoFacts& facts) {
-    (void)folder;
-    (void)transferBytes;
-    (void)facts;
-    return Status::FromErrno(EOPNOTSUPP);
-  }
   virtual std::optional<DiskSpace> QueryDiskSpace(const std::string& path) = 0;
   // One page-aligned, zeroed, read-write block, or nullptr.
   virtual void* AllocateBuffer(std::size_t bytes) = 0;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/drive_table.h"
+
 namespace vqx::platform {
 
 struct IoCounterSample {
@@ -34,8 +36,10 @@ class IoCounterWatch {
 class IoCounterSource {
  public:
   virtual ~IoCounterSource() = default;
-  // Never null: a folder whose device cannot be found gets a watch without one.
-  virtual std::unique_ptr<IoCounterWatch> Watch(const std::string& folder) = 0;
+  // The counters of the file system of an open folder (TestFolder::FileSystem,
+  // so that no path is needed). Never null: a file system whose device cannot
+  // be found, {} among them, gets a watch without one.
+  virtual std::unique_ptr<IoCounterWatch> Watch(const FileSystemId& fileSystem) = 0;
 };
 
 // /proc/self/io and /proc/diskstats.

@@ -23,15 +23,15 @@ class FakeCounters final : public platform::IoCounterSource {
    private:
     FakeCounters& owner_;
   };
-  std::unique_ptr<platform::IoCounterWatch> Watch(const std::string& folder) override {
-    watched.push_back(folder);
+  std::unique_ptr<platform::IoCounterWatch> Watch(const platform::FileSystemId& fs) override {
+    watched.push_back(fs);
     return std::make_unique<class Watch>(*this);
   }
 
   bool blockDevice = true;
   uint64_t read = 0;
   uint64_t written = 0;
-  std::vector<std::string> watched;
+  std::vector<platform::FileSystemId> watched;
 };
 
 class IoModeTest : public EngineTest {
@@ -146,7 +146,8 @@ TEST_F(IoModeTest, EachScoredPassCountsTowardsItsResultsShareAndTheWarmUpDoesNot
   // The one scored pass's 40 blocks; the warm-up's 40 are not in it.
   EXPECT_EQ(result.results[0].share.bytesMoved, 40 * MiB);
   EXPECT_FALSE(counters.watched.empty());
-  for (const auto& folder : counters.watched) EXPECT_EQ(folder.rfind(LOCATION, 0), 0u);
+  // The run's folder's file system, as the open folder tells it.
+  for (const auto& fs : counters.watched) EXPECT_EQ(fs, files.folderFileSystem);
 }
 
 TEST_F(IoModeTest, AFolderWithoutABlockDeviceGivesUnknownSharesNeverZero) {

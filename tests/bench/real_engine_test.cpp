@@ -20,6 +20,8 @@
 #include "bench/io_mode.h"
 #include "loop_ext4.h"
 #include "platform/async_file.h"
+#include "platform/temp_dir.h"
+#include "support/fault_fs.h"
 #include "platform/linux/async_backends.h"
 #include "platform/seccomp_child.h"
 
@@ -47,10 +49,6 @@ class BackendNotingFiles final : public platform::FileService {
   std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
                                                  platform::IoMode io) override {
     return real_.OpenAsync(path, io);
-  }
-  platform::Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
-                                 platform::DirectIoFacts& facts) override {
-    return real_.CheckDirectIo(folder, transferBytes, facts);
   }
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override {
     return real_.QueryDiskSpace(path);
@@ -84,6 +82,11 @@ class BackendNotingFiles final : public platform::FileService {
     platform::Status Remove() override { return real_->Remove(); }
     platform::Status QueryDiskSpace(platform::DiskSpace& space) override {
       return real_->QueryDiskSpace(space);
+    }
+    platform::FileSystemId FileSystem() const override { return real_->FileSystem(); }
+    platform::Status CheckDirectIo(uint32_t transferBytes,
+                                   platform::DirectIoFacts& facts) override {
+      return real_->CheckDirectIo(transferBytes, facts);
     }
 
    private:
@@ -215,6 +218,55 @@ TEST_F(RealEngineTest, ReadOnlyFolderFailsCleanly) {
   fs::permissions(folder_, fs::perms::owner_all);
   EXPECT_EQ(run.observer.BoxFirstLines(), std::vector<std::string>{"create error"});
   EXPECT_EQ(Listing(folder_), before);
+  EXPECT_EQ(run.observer.events.back(), "done");
+}
+
+// A location whose path leaves no room for the run's folder and file in a
+// path the kernel takes: everything the run does goes by its open folder, so
+// it runs, cleans up and knows its drive share as anywhere else.
+TEST_F(RealEngineTest, ALocationNearThePathLimitRunsInBothModes) {
+  const std::string location = platform::testing::MakeDeepFolder(folder_.string(), 4084);
+  ASSERT_EQ(location.size(), 4084u);
+  // Whether this file system takes direct I/O at all, asked where paths are short.
+  bool takesDirect = false;
+  if (auto probe = files_.CreateTestFolder(folder_.string(), "probe", std::nullopt)) {
+    platform::DirectIoFacts facts;
+    takesDirect = static_cast<bool>(probe->CheckDirectIo(DIRECT_IO_UNIT, facts));
+    ASSERT_TRUE(probe->Remove());
+  }
+  const bool blockDevice =
+      platform::SystemIoCounters()
+          .Watch(platform::FileSystemOf(location).value_or(platform::FileSystemId{}))
+          ->HasBlockDevice();
+  for (const IoMode mode : {IO_MODE_CACHED, IO_MODE_DIRECT}) {
+    SCOPED_TRACE(mode == IO_MODE_DIRECT ? "direct" : "cached");
+    if (mode == IO_MODE_DIRECT && !takesDirect) GTEST_SKIP() << "no direct I/O in /tmp here";
+    const auto before = Listing(folder_);
+    RealRun run(location, 8, 1, mode, &files_);
+    const RunResult result = run.Execute();
+    EXPECT_TRUE(run.observer.boxTexts.empty()) << run.observer.boxTexts.front();
+    EXPECT_TRUE(result.testsFinished);
+    EXPECT_GT(result.results[0].mbps, 0.0);
+    if (blockDevice) {
+      EXPECT_TRUE(SharePercent(result.results[0].share).has_value()) << "the share is unknown";
+    }
+    EXPECT_EQ(Listing(folder_), before);
+  }
+}
+
+// Where the file system has no unnamed files (FUSE: the fault file system
+// has no tmpfile handler), the direct I/O check makes a named probe; it must
+// go again, or the run's folder stays behind.
+TEST_F(RealEngineTest, ADirectRunWithoutUnnamedFilesLeavesNothing) {
+  vqx::testing::FaultFs faultFs;
+  VQX_REQUIRE_FAULT_FS(faultFs);
+  RealRun run(faultFs.Mount(), 8, 1, IO_MODE_DIRECT, &files_);
+  run.Execute();
+  // Whether FUSE takes the direct transfers or not, nothing may be left.
+  for (const std::string& box : run.observer.BoxFirstLines()) {
+    EXPECT_EQ(box, run.texts.directIoError);
+  }
+  EXPECT_TRUE(Listing(faultFs.Source()).empty()) << *Listing(faultFs.Source()).begin();
   EXPECT_EQ(run.observer.events.back(), "done");
 }
 

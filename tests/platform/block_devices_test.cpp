@@ -118,7 +118,8 @@ TEST(BlockDevicesOfFolder, ABtrfsOnTwoLoopDevicesIsCountedOnBoth) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(BlockDevicesOfFolder(btrfs.path()), expected);
 
-  const auto watch = SystemIoCounters().Watch(btrfs.path());
+  const auto watch =
+      SystemIoCounters().Watch(FileSystemOf(btrfs.path()).value_or(FileSystemId{}));
   ASSERT_TRUE(watch->HasBlockDevice()) << "the btrfs's drive share would be unknown";
   const IoCounterSample before = watch->Sample();
   std::vector<char> bytes(1 << 20, 'b');

@@ -10,6 +10,8 @@
 
 #include <linux/magic.h>
 
+#include <climits>
+
 #include <cstring>
 #include <vector>
 
@@ -34,13 +36,24 @@ bool TakesODirect(const std::string& folder) {
   return ok && statfs(folder.c_str(), &fs) == 0 && fs.f_type != TMPFS_MAGIC;
 }
 
+// The check of a run's folder, which must be removable afterwards.
+Status CheckFolder(const std::string& location, DirectIoFacts& facts, bool* removed) {
+  auto folder = SystemFileService().CreateTestFolder(location, "run", std::nullopt);
+  if (!folder) return Status(folder.error());
+  const Status support = folder->CheckDirectIo(4096, facts);
+  *removed = static_cast<bool>(folder->Remove());
+  return support;
+}
+
 TEST(DirectIoCheck, AFolderThatTakesDirectTransfersPassesAndKeepsNoProbe) {
   testing::TempDir dir;
   if (!TakesODirect(dir.path())) GTEST_SKIP() << "the temporary folder does not take O_DIRECT";
   DirectIoFacts facts;
-  const Status support = SystemFileService().CheckDirectIo(dir.path(), 4096, facts);
+  bool removed = false;
+  const Status support = CheckFolder(dir.path(), facts, &removed);
   EXPECT_TRUE(support) << support.error().message();
   EXPECT_FALSE(facts.inMemory);
+  EXPECT_TRUE(removed) << "the check left something in the folder";
   EXPECT_TRUE(dir.List().empty());
 }
 
@@ -50,17 +63,37 @@ TEST(DirectIoCheck, AFolderInMemoryIsRefusedWhateverTheKernelLetsThrough) {
   char pattern[] = "/dev/shm/vqx-direct-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   DirectIoFacts facts;
-  const Status support = SystemFileService().CheckDirectIo(pattern, 4096, facts);
+  bool removed = false;
+  const Status support = CheckFolder(pattern, facts, &removed);
   EXPECT_FALSE(support);
   EXPECT_TRUE(facts.inMemory);
+  EXPECT_TRUE(removed);
   EXPECT_EQ(rmdir(pattern), 0) << "the check left something in the folder";
 }
 
 TEST(DirectIoCheck, AFolderThatIsGoneIsRefusedWithItsCause) {
   testing::TempDir dir;
+  auto folder = SystemFileService().CreateTestFolder(dir.path(), "run", std::nullopt);
+  ASSERT_TRUE(folder);
+  ASSERT_EQ(rmdir((dir / "run").c_str()), 0);
   DirectIoFacts facts;
-  const Status support = SystemFileService().CheckDirectIo(dir / "gone", 4096, facts);
+  const Status support = folder->CheckDirectIo(4096, facts);
   EXPECT_EQ(support.error(), std::errc::no_such_file_or_directory);
+}
+
+// A location whose path with the run's folder and file is longer than the
+// kernel takes: the check goes by the open folder and works as anywhere.
+TEST(DirectIoCheck, AFolderBeyondThePathLimitIsCheckedAsAnyOther) {
+  testing::TempDir dir;
+  if (!TakesODirect(dir.path())) GTEST_SKIP() << "the temporary folder does not take O_DIRECT";
+  // The longest path that still names a folder: its "/run" does not.
+  const std::string location = testing::MakeDeepFolder(dir.path(), PATH_MAX - 2);
+  ASSERT_FALSE(location.empty());
+  DirectIoFacts facts;
+  bool removed = false;
+  const Status support = CheckFolder(location, facts, &removed);
+  EXPECT_TRUE(support) << support.error().message();
+  EXPECT_TRUE(removed);
 }
 
 // Memory one byte past a page boundary: a direct transfer refuses it, a cached

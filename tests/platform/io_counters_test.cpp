@@ -26,6 +26,20 @@ namespace {
 using linux_detail::ParseDiskStats;
 using linux_detail::ParseProcIo;
 
+// The counters of the file system a folder is on, as a run finds them.
+std::unique_ptr<IoCounterWatch> WatchFolder(const std::string& folder) {
+  return SystemIoCounters().Watch(FileSystemOf(folder).value_or(FileSystemId{}));
+}
+
+bool TakesDirectIo(const std::string& location) {
+  auto folder = SystemFileService().CreateTestFolder(location, "probe", std::nullopt);
+  if (!folder) return false;
+  DirectIoFacts facts;
+  const bool takes = static_cast<bool>(folder->CheckDirectIo(4096, facts));
+  (void)folder->Remove();
+  return takes;
+}
+
 TEST(IoCounterTexts, ProcIoGivesTheStorageLayerCountersOnly) {
   const auto io = ParseProcIo(
       "rchar: 9000\nwchar: 8000\nsyscr: 3\nsyscw: 2\nread_bytes: 4096\nwrite_bytes: "
@@ -95,7 +109,7 @@ bool OnTmpfs(const std::string& path) {
 
 TEST(IoCounterWatch, AFolderInMemoryHasNoDriveToCount) {
   if (!OnTmpfs("/dev/shm")) GTEST_SKIP() << "/dev/shm is not a tmpfs here";
-  const auto watch = SystemIoCounters().Watch("/dev/shm");
+  const auto watch = WatchFolder("/dev/shm");
   EXPECT_FALSE(watch->HasBlockDevice());
   const IoCounterSample sample = watch->Sample();
   EXPECT_EQ(sample.deviceReadBytes, std::nullopt);
@@ -108,10 +122,10 @@ TEST(IoCounterWatch, AFolderOnABlockDeviceIsCountedByThatDevice) {
   struct stat st {};
   ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
   if (major(st.st_dev) == 0) GTEST_SKIP() << "the temporary folder's file system numbers itself";
-  const auto watch = SystemIoCounters().Watch(dir.path());
+  const auto watch = WatchFolder(dir.path());
   EXPECT_TRUE(watch->HasBlockDevice());
   EXPECT_TRUE(watch->Sample().deviceReadBytes.has_value());
-  EXPECT_FALSE(SystemIoCounters().Watch(dir / "missing")->HasBlockDevice());
+  EXPECT_FALSE(SystemIoCounters().Watch(FileSystemId{})->HasBlockDevice());
 }
 
 // Direct reads always reach the storage layer, so the process's counter must
@@ -129,8 +143,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   testing::TempDir dir;
   std::vector<char> bytes(64 * 4096, 'q');
   ASSERT_TRUE(testing::WriteWholeFile(dir / "f", bytes.data(), bytes.size()));
-  DirectIoFacts facts;
-  if (!SystemFileService().CheckDirectIo(dir.path(), 4096, facts)) {
+  if (!TakesDirectIo(dir.path())) {
     GTEST_SKIP() << "the temporary folder does not take direct I/O";
   }
   auto file = uring ? linux_detail::OpenUringFile(dir / "f", nullptr, IoMode::Direct)
@@ -142,7 +155,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   void* buffer =
       mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(buffer, MAP_FAILED);
-  const auto watch = SystemIoCounters().Watch(dir.path());
+  const auto watch = WatchFolder(dir.path());
   const IoCounterSample before = watch->Sample();
   std::vector<AsyncRequest> requests(64);
   g_done = 0;

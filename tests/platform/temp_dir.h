@@ -42,6 +42,21 @@ class TempDir {
   std::string path_;
 };
 
+// Makes folders below `base` until their path is `length` characters long
+// (below PATH_MAX, so the folder itself can still be named, but not much
+// inside it); returns that path, or "" when a folder could not be made.
+inline std::string MakeDeepFolder(const std::string& base, std::size_t length) {
+  std::string path = base;
+  while (path.size() < length) {
+    const std::size_t left = length - path.size() - 1;
+    // No name under 20 characters at the end, so a last step always fits.
+    const std::size_t step = left > 220 ? 200 : left;
+    path += "/" + std::string(step, 'd');
+    if (mkdir(path.c_str(), 0700) != 0) return "";
+  }
+  return path;
+}
+
 // Writes `bytes` to a new file; false on failure.
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size);
 std::string ReadWholeFile(const std::string& path);

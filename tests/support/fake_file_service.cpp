@@ -289,6 +289,12 @@ class FakeTestFolder final : public platform::TestFolder {
     space = service_.space;
     return {};
   }
+  platform::FileSystemId FileSystem() const override { return service_.folderFileSystem; }
+  platform::Status CheckDirectIo(uint32_t, platform::DirectIoFacts& facts) override {
+    service_.directIoChecks.push_back(path_);
+    facts = service_.directIoFacts;
+    return service_.directIo;
+  }
 
  private:
   FakeFileService& service_;
@@ -364,13 +370,6 @@ platform::Opened<platform::AsyncFile> FakeFileService::OpenQueued(const std::str
 std::unique_ptr<platform::AsyncFile> FakeFileService::OpenAsync(const std::string& path,
                                                                platform::IoMode io) {
   return OpenQueued(path, 0, io).Take();
-}
-
-platform::Status FakeFileService::CheckDirectIo(const std::string& folder, uint32_t,
-                                                platform::DirectIoFacts& facts) {
-  directIoChecks.push_back(folder);
-  facts = directIoFacts;
-  return directIo;
 }
 
 platform::Opened<platform::TestFolder> FakeFileService::CreateTestFolder(

@@ -110,9 +110,6 @@ class FakeFileService final : public platform::FileService {
       const std::function<bool(std::string_view)>& isFileName) override;
   std::unique_ptr<platform::AsyncFile> OpenAsync(const std::string& path,
                                                  platform::IoMode io) override;
-  // Answers with `directIo` and `directIoFacts`; records each folder asked about in `directIoChecks`.
-  platform::Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
-                                 platform::DirectIoFacts& facts) override;
   std::optional<platform::DiskSpace> QueryDiskSpace(const std::string& path) override;
   void* AllocateBuffer(std::size_t bytes) override;
   void FreeBuffer(void* buffer, std::size_t bytes) override;
@@ -130,8 +127,12 @@ class FakeFileService final : public platform::FileService {
   // The file system each location is on now; a location not named is on {0, 0}.
   std::map<std::string, platform::FileSystemId> fileSystems;
   platform::DiskSpace space{1ull << 40, 1ull << 39, 1ull << 39};
+  // What every test folder says it is on.
+  platform::FileSystemId folderFileSystem{(8ull << 32) | 1, 42};
   FakeFailures fail;
   FakeCalls calls;
+  // A test folder's CheckDirectIo answers with `directIo` and `directIoFacts`
+  // and records the folder asked about in `directIoChecks`.
   platform::Status directIo;
   platform::DirectIoFacts directIoFacts{4096, false, false};
   std::vector<std::string> directIoChecks;

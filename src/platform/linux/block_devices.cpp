@@ -165,4 +165,20 @@ std::vector<DeviceNumber> BlockDevicesOfFolder(const std::string& folder) {
   return FileSystemOfFolder(folder, SystemSysfs()).devices;
 }
 
+std::vector<DeviceNumber> BlockDevicesOfFileSystem(const FileSystemId& fileSystem) {
+  if (fileSystem.device == 0) return {};
+  const DeviceNumber own{static_cast<unsigned>(fileSystem.device >> 32),
+                         static_cast<unsigned>(fileSystem.device & 0xFFFFFFFFu)};
+  const SysfsTree tree = SystemSysfs();
+  // Without a path only the mount id names the mount.
+  const std::vector<MountEntry> mounts = ParseMountInfo(ReadSmallFile("/proc/self/mountinfo"));
+  const MountEntry* mount =
+      fileSystem.mountId != 0 ? MountOfFolder(mounts, fileSystem.mountId, "") : nullptr;
+  if (mount == nullptr || mount->mountId != fileSystem.mountId) {
+    if (IsBlockDevice(tree, own)) return {own};
+    return {};
+  }
+  return FileSystemDevices(*mount, own, tree);
+}
+
 }  // namespace vqx::platform::linux_detail

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_table.h"
 #include "platform/linux/mountinfo.h"
 
 namespace vqx::platform::linux_detail {
@@ -76,5 +77,8 @@ FolderFileSystem FileSystemOfFolder(const std::string& folder, const SysfsTree& 
 
 // The block devices under a folder on this machine.
 std::vector<DeviceNumber> BlockDevicesOfFolder(const std::string& folder);
+// The same for a file system as statx of an open folder names it (device and
+// mount id), for a folder whose path may be too long to name it by.
+std::vector<DeviceNumber> BlockDevicesOfFileSystem(const FileSystemId& fileSystem);
 
 }  // namespace vqx::platform::linux_detail

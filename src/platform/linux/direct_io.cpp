@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/linux/posix_open.h"
 
@@ -16,39 +17,50 @@ namespace vqx::platform::linux_detail {
 namespace {
 
 // An unnamed file in the folder where the file system has them; else a named
-// one, unlinked at once, so that no probe outlives this call.
-int OpenProbe(const std::string& folder, int* error) {
-  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_DIRECT | O_CLOEXEC, 0600);
+// one, unlinked at once, so that no probe outlives this call. The named one is
+// unlinked whenever the open may have made it: a file system that refuses
+// O_DIRECT does so only after the create (do_dentry_open), and the failed open
+// would otherwise leave the probe, and with it the run's folder, behind.
+int OpenProbe(int folderFd, int* error) {
+  int fd = openat(folderFd, ".", O_TMPFILE | O_RDWR | O_DIRECT | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT) {
-    *error = errno;
+  const int refused = errno;
+  // A folder removed while held open refuses O_TMPFILE with EPERM, which
+  // would blame the user's rights: say that it is gone.
+  struct stat folder {};
+  if (fstat(folderFd, &folder) == 0 && folder.st_nlink == 0) {
+    *error = ENOENT;
     return -1;
   }
-  const std::string name = folder + "/.vqx-direct-" + std::to_string(getpid());
-  fd = OpenForBenchmark(name, OpenMode::CreateNew, IoMode::Direct);
+  if (refused != EOPNOTSUPP && refused != EISDIR && refused != ENOENT) {
+    *error = refused;
+    return -1;
+  }
+  const std::string name = ".vqx-direct-" + std::to_string(getpid());
+  fd = OpenAtForBenchmark(folderFd, name, OpenMode::CreateNew, IoMode::Direct);
   *error = fd < 0 ? errno : 0;
-  if (fd >= 0) unlink(name.c_str());
+  if (*error != EEXIST) unlinkat(folderFd, name.c_str(), 0);
   return fd;
 }
 
-bool InMemory(const std::string& folder) {
+bool InMemory(int folderFd) {
   struct statfs fs {};
-  if (statfs(folder.c_str(), &fs) != 0) return false;
+  if (fstatfs(folderFd, &fs) != 0) return false;
   return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
 }
 
 }  // namespace
 
-Status CheckDirectIo(const std::string& folder, uint32_t transferBytes, DirectIoFacts& facts) {
+Status CheckDirectIo(int folderFd, uint32_t transferBytes, DirectIoFacts& facts) {
   facts = DirectIoFacts();
   // tmpfs takes O_DIRECT on newer kernels and serves it from memory all the
   // same: there is no drive behind it to measure.
-  if (InMemory(folder)) {
+  if (InMemory(folderFd)) {
     facts.inMemory = true;
     return Status::FromErrno(EINVAL);
   }
   int error = 0;
-  const int fd = OpenProbe(folder, &error);
+  const int fd = OpenProbe(folderFd, &error);
   if (fd < 0) return Status::FromErrno(error);
 #ifdef STATX_DIOALIGN
   struct statx sx {};

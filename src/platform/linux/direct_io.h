@@ -1,13 +1,14 @@
 #pragma once
-// The check behind FileService::CheckDirectIo.
+// The check behind TestFolder::CheckDirectIo.
 
 #include <cstdint>
-#include <string>
 
 #include "platform/file_service.h"
 
 namespace vqx::platform::linux_detail {
 
-Status CheckDirectIo(const std::string& folder, uint32_t transferBytes, DirectIoFacts& facts);
+// Everything relative to the open folder `folderFd`, so a folder whose path is
+// longer than the kernel takes is checked as well as any other.
+Status CheckDirectIo(int folderFd, uint32_t transferBytes, DirectIoFacts& facts);
 
 }  // namespace vqx::platform::linux_detail

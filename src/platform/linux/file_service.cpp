@@ -185,12 +185,14 @@ Opened<File> FileOnDescriptor(int fd, AccessHint hint) {
 
 class PosixTestFolder final : public TestFolder {
  public:
-  PosixTestFolder(Fd location, Fd folder, std::string name, std::string path, FileIdentity identity)
+  PosixTestFolder(Fd location, Fd folder, std::string name, std::string path, FileIdentity identity,
+                  FileSystemId fileSystem)
       : location_(std::move(location)),
         folder_(std::move(folder)),
         name_(std::move(name)),
         path_(std::move(path)),
-        identity_(identity) {}
+        identity_(identity),
+        fileSystem_(fileSystem) {}
 
   const std::string& Path() const override { return path_; }
   const std::string& FilePath() const override { return filePath_; }
@@ -260,6 +262,12 @@ class PosixTestFolder final : public TestFolder {
     return Status();
   }
 
+  FileSystemId FileSystem() const override { return fileSystem_; }
+
+  Status CheckDirectIo(uint32_t transferBytes, DirectIoFacts& facts) override {
+    return linux_detail::CheckDirectIo(folder_.get(), transferBytes, facts);
+  }
+
  private:
   static std::error_code Cause(int value) {
     if (value < 0) return TestFolderError::Replaced;
@@ -292,6 +300,7 @@ class PosixTestFolder final : public TestFolder {
   std::string name_;
   std::string path_;
   FileIdentity identity_;
+  FileSystemId fileSystem_;
   std::string fileName_;
   std::string filePath_;
   std::optional<FileIdentity> file_;
@@ -329,8 +338,10 @@ class PosixFileService final : public FileService {
     // when it can take this lock.
     TakeLock(folder.get());
     const FileIdentity identity = IdentityOf(st);
+    const FileSystemId fileSystem =
+        linux_detail::FileSystemOfFd(folder.get()).value_or(FileSystemId{});
     return Opened<TestFolder>(std::make_unique<PosixTestFolder>(
-        std::move(at), std::move(folder), name, JoinPath(location, name), identity));
+        std::move(at), std::move(folder), name, JoinPath(location, name), identity, fileSystem));
   }
 
   std::vector<std::string> RemoveLeftoverFolders(
@@ -349,11 +360,6 @@ class PosixFileService final : public FileService {
 
   std::unique_ptr<AsyncFile> OpenAsync(const std::string& path, IoMode io) override {
     return linux_detail::OpenAsyncFile(path, io);
-  }
-
-  Status CheckDirectIo(const std::string& folder, uint32_t transferBytes,
-                       DirectIoFacts& facts) override {
-    return linux_detail::CheckDirectIo(folder, transferBytes, facts);
   }
 
   std::optional<DiskSpace> QueryDiskSpace(const std::string& path) override {

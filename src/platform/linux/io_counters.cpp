@@ -102,8 +102,8 @@ class ProcIoWatch final : public IoCounterWatch {
 
 class ProcIoCounters final : public IoCounterSource {
  public:
-  std::unique_ptr<IoCounterWatch> Watch(const std::string& folder) override {
-    return linux_detail::WatchDevices(linux_detail::BlockDevicesOfFolder(folder));
+  std::unique_ptr<IoCounterWatch> Watch(const FileSystemId& fileSystem) override {
+    return linux_detail::WatchDevices(linux_detail::BlockDevicesOfFileSystem(fileSystem));
   }
 };
 
