@@ -441,8 +441,7 @@ TEST(UringThatStopsAnswering, RequestsEndWithTheReasonAndTheCloseReturns) {
   const std::string path = dir / "data.bin";
   std::vector<char> bytes(kBlocks * kBlock, 'd');
   ASSERT_TRUE(testing::WriteWholeFile(path, bytes.data(), bytes.size()));
-  DirectIoFacts facts;
-  const bool direct = SystemFileService().CheckDirectIo(dir.path(), kBlock, facts).ok();
+  const bool direct = testing::TakesDirectIo(dir.path(), kBlock);
 
   enum Step { kOk, kNotOpened, kNothingRan, kNotAll, kWrongError, kSlow, kAccepted, kSlowClose };
   for (const int error : {EPERM, ENOSYS, EINTR}) {

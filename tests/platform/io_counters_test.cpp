@@ -31,15 +31,6 @@ std::unique_ptr<IoCounterWatch> WatchFolder(const std::string& folder) {
   return SystemIoCounters().Watch(FileSystemOf(folder).value_or(FileSystemId{}));
 }
 
-bool TakesDirectIo(const std::string& location) {
-  auto folder = SystemFileService().CreateTestFolder(location, "probe", std::nullopt);
-  if (!folder) return false;
-  DirectIoFacts facts;
-  const bool takes = static_cast<bool>(folder->CheckDirectIo(4096, facts));
-  (void)folder->Remove();
-  return takes;
-}
-
 TEST(IoCounterTexts, ProcIoGivesTheStorageLayerCountersOnly) {
   const auto io = ParseProcIo(
       "rchar: 9000\nwchar: 8000\nsyscr: 3\nsyscw: 2\nread_bytes: 4096\nwrite_bytes: "
@@ -143,7 +134,7 @@ TEST_P(QueuedCounting, TransfersOfTheBackendsHelpersCountForTheProcess) {
   testing::TempDir dir;
   std::vector<char> bytes(64 * 4096, 'q');
   ASSERT_TRUE(testing::WriteWholeFile(dir / "f", bytes.data(), bytes.size()));
-  if (!TakesDirectIo(dir.path())) {
+  if (!testing::TakesDirectIo(dir.path())) {
     GTEST_SKIP() << "the temporary folder does not take direct I/O";
   }
   auto file = uring ? linux_detail::OpenUringFile(dir / "f", nullptr, IoMode::Direct)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/direct_io.h"
+
 namespace vqx::platform::testing {
 
 class TempDir {
@@ -55,6 +57,17 @@ inline std::string MakeDeepFolder(const std::string& base, std::size_t length) {
     if (mkdir(path.c_str(), 0700) != 0) return "";
   }
   return path;
+}
+
+// Whether files in `folder` take direct transfers of `bytes`, as a run's
+// check (TestFolder::CheckDirectIo) finds it.
+inline bool TakesDirectIo(const std::string& folder, uint32_t bytes = 4096) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DirectIoFacts facts;
+  const bool takes = linux_detail::CheckDirectIo(fd, bytes, facts).ok();
+  close(fd);
+  return takes;
 }
 
 // Writes `bytes` to a new file; false on failure.
