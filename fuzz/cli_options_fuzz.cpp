@@ -16,7 +16,7 @@ bool Same(const CliOptions& a, const CliOptions& b) {
   return a.test == b.test && a.sizeMb == b.sizeMb && a.passes == b.passes &&
          a.driveLetter == b.driveLetter && a.dir == b.dir && a.dataMode == b.dataMode &&
          a.passMs == b.passMs && a.json == b.json && a.listDrives == b.listDrives &&
-         a.help == b.help;
+         a.help == b.help && a.version == b.version && a.quiet == b.quiet;
 }
 
 std::vector<std::string> Spelt(const CliOptions& o) {
@@ -33,6 +33,8 @@ std::vector<std::string> Spelt(const CliOptions& o) {
   if (o.json) args.push_back("--json");
   if (o.listDrives) args.push_back("--list-drives");
   if (o.help) args.push_back("-h");
+  if (o.version) args.push_back("--version");
+  if (o.quiet) args.push_back("-q");
   return args;
 }
 
