@@ -137,11 +137,12 @@ def main():
         last = max(t for t, d in chunks if redraws(d))
         print("redraws: %d in %.2f s (run %.2f s)" % (count, last - first, elapsed))
         check(count >= 4, "the line is redrawn while the run goes (%d)" % count)
-        check(count <= 4 * (last - first) + 1.5, "at most 4 redraws a second (%d)" % count)
+        # Bounded by the whole run's time, which no delay of the reader shortens.
+        check(count <= 4 * elapsed + 1, "at most 4 redraws a second (%d in %.2f s)" % (count, elapsed))
         print("final screen:", screen.visible())
 
         # Ctrl+C while a pass runs: the run stops, cleans up, and the screen is clean.
-        code, chunks, out = run_on_pty(base + ["--passes", "3", "--pass-ms", "1500"],
+        code, chunks, out = run_on_pty(base + ["--passes", "3", "--pass-ms", "600"],
                                        interrupt_when=b"pass 1/3")
         screen = Screen(COLUMNS)
         screen.feed(b"".join(d for _, d in chunks))
