@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/program_texts.h"
 #include "platform/drive_devices.h"
 
 namespace vqx::bench {
@@ -65,14 +66,14 @@ const char* TransportName(platform::Transport transport);
 
 // The words of the device's summary, English unless a front end gives its language's.
 struct DeviceWords {
-  std::string modelUnknown = "model unknown";
-  std::string rotational = "rotational";
-  std::string nonRotational = "non-rotational";
-  std::string inMemory = "none: the files are kept in memory";
-  std::string network = "none: a network file system";
-  std::string fuse = "none: a FUSE file system";
-  std::string noBlockDevice = "none: this file system has no block device";
-  std::string unknown = "unknown: the system does not say";
+  std::string modelUnknown = i18n::English(i18n::Text::kDeviceModelUnknown);
+  std::string rotational = i18n::English(i18n::Text::kDeviceRotational);
+  std::string nonRotational = i18n::English(i18n::Text::kDeviceNonRotational);
+  std::string inMemory = i18n::English(i18n::Text::kDeviceInMemory);
+  std::string network = i18n::English(i18n::Text::kDeviceNetwork);
+  std::string fuse = i18n::English(i18n::Text::kDeviceFuse);
+  std::string noBlockDevice = i18n::English(i18n::Text::kDeviceNoBlockDevice);
+  std::string unknown = i18n::English(i18n::Text::kDeviceUnknown);
 };
 
 // "Samsung SSD 980 PRO 1TB (NVMe, non-rotational, 512/512 B sectors, 931.5 GB,

@@ -31,6 +31,7 @@ RunSettings SettingsOf(const RunResult& result) {
   settings.ioMode = result.spec.ioMode;
   settings.drive = result.capacity;
   settings.location = result.location;
+  settings.device = result.device;
   settings.startedAt = result.startedAt;
   return settings;
 }

@@ -78,6 +78,7 @@ struct RunSettings {
   IoMode ioMode = IO_MODE_CACHED;
   std::string drive;     // the drive's usage as the report shows it, "C: 41.5% (80.2/193.2 GB)"
   std::string location;  // the folder the run made its own folder in; "" when it made none
+  DriveDevice device;    // the devices behind the location
   platform::LocalDateTime startedAt;  // local time
 };
 RunSettings SettingsOf(const RunResult& result);

@@ -108,6 +108,16 @@ enum class Text : int {
   kHistoryExportFailed,
   kHistoryExported,
   kScoreChange,
+  // Device: which device a drive is (Details, the drive list's tooltips)
+  kSettingDevice,
+  kDeviceModelUnknown,
+  kDeviceRotational,
+  kDeviceNonRotational,
+  kDeviceInMemory,
+  kDeviceNetwork,
+  kDeviceFuse,
+  kDeviceNoBlockDevice,
+  kDeviceUnknown,
   kCount
 };
 
@@ -216,6 +226,17 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
     {Text::kHistoryExportFailed, "History", "EXPORT_FAILED", "The history could not be exported."},
     {Text::kHistoryExported, "History", "EXPORTED", "Exported to %1"},
     {Text::kScoreChange, "Title", "SCORE_CHANGE", "%1 % against %2"},
+
+    {Text::kSettingDevice, "Device", "DEVICE", "Device"},
+    {Text::kDeviceModelUnknown, "Device", "MODEL_UNKNOWN", "model unknown"},
+    {Text::kDeviceRotational, "Device", "ROTATIONAL", "rotational"},
+    {Text::kDeviceNonRotational, "Device", "NON_ROTATIONAL", "non-rotational"},
+    {Text::kDeviceInMemory, "Device", "IN_MEMORY", "none: the files are kept in memory"},
+    {Text::kDeviceNetwork, "Device", "NETWORK", "none: a network file system"},
+    {Text::kDeviceFuse, "Device", "FUSE", "none: a FUSE file system"},
+    {Text::kDeviceNoBlockDevice, "Device", "NO_BLOCK_DEVICE",
+     "none: this file system has no block device"},
+    {Text::kDeviceUnknown, "Device", "UNKNOWN", "unknown: the system does not say"},
 };
 
 // The table is indexed by its ids.

@@ -1,6 +1,7 @@
 #include "ui/details_dlg.h"
 
 #include "sysinfo/settings.h"
+#include "ui/device_words.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/quarrim_dlg_app.h"
 
@@ -45,6 +46,8 @@ DetailsTexts LoadDetailsTexts(const CDHtmlDialogEx& window) {
   texts.direct = text(Text::kSettingDirect);
   texts.drive = text(Text::kSettingDrive);
   texts.started = text(Text::kSettingStarted);
+  texts.device = text(Text::kSettingDevice);
+  texts.deviceWords = DeviceWordsOf(window);
   return texts;
 }
 

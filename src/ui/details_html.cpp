@@ -247,7 +247,11 @@ std::string RunSettingsHtml(const bench::RunSettings& s, const DetailsTexts& tex
          Setting("SettingIoMode", texts.ioMode,
                  bench::IsDirect(s.ioMode) ? texts.direct : texts.cached) +
          Setting("SettingStarted", texts.started, date) +
-         Setting("SettingDrive", texts.drive, drive) + "</dl>";
+         Setting("SettingDrive", texts.drive, drive) +
+         (s.device.looked
+              ? Setting("SettingDevice", texts.device, bench::DeviceLine(s.device, texts.deviceWords))
+              : std::string()) +
+         "</dl>";
 }
 
 std::string LatencyTableHtml(const bench::RunDetails& details, const DetailsTexts& texts) {

@@ -44,6 +44,8 @@ struct DetailsTexts {
   std::string direct = i18n::English(i18n::Text::kSettingDirect);
   std::string drive = i18n::English(i18n::Text::kSettingDrive);
   std::string started = i18n::English(i18n::Text::kSettingStarted);
+  std::string device = i18n::English(i18n::Text::kSettingDevice);
+  bench::DeviceWords deviceWords;
 };
 
 // `value` with `places` decimals and a point ("12.5", "-3.0").

@@ -25,14 +25,16 @@ bool IsOffered(const platform::Drive& drive) {
 }  // namespace
 
 std::vector<DriveChoice> CollectDriveChoices(const std::vector<platform::Drive>& drives,
-                                             const DiskSpaceQuery& query) {
+                                             const DiskSpaceQuery& query,
+                                             const DriveDeviceQuery& devices) {
   std::vector<DriveChoice> choices;
   for (const platform::Drive& drive : drives) {
     if (!IsOffered(drive) || drive.testLocation.empty()) continue;
     std::optional<platform::DiskSpace> space = query(drive.testLocation);
     if (!space) continue;
     choices.push_back({drive.letter, space->totalBytes, space->freeBytes, drive.testLocation,
-                       drive.type == platform::DriveType::RamDisk});
+                       drive.type == platform::DriveType::RamDisk,
+                       devices ? devices(drive.mountPoint) : bench::DriveDevice{}});
   }
   return choices;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/drive_device.h"
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
 
@@ -24,15 +25,19 @@ struct DriveChoice {
   // table's type, so knowing it costs no I/O): a direct run has no drive to
   // reach there and is refused.
   bool inMemory = false;
+  bench::DriveDevice device{};  // the devices behind it (not looked for without a query)
 };
 
 using DiskSpaceQuery = std::function<std::optional<platform::DiskSpace>(const std::string& path)>;
+using DriveDeviceQuery = std::function<bench::DriveDevice(const std::string& mountPoint)>;
 
 // The drives that can be tested, in table order: removable (but not A: or B:),
 // fixed, remote and RAM disks that have a test location and whose size query
-// (on the test location) succeeds. Optical drives are never offered.
+// (on the test location) succeeds. Optical drives are never offered. Each
+// offered drive's devices come from `devices`, when given.
 std::vector<DriveChoice> CollectDriveChoices(const std::vector<platform::Drive>& drives,
-                                             const DiskSpaceQuery& query);
+                                             const DiskSpaceQuery& query,
+                                             const DriveDeviceQuery& devices = {});
 
 // "C: 40% (186/466GB) /home/ann\r\n": letter, percent used, used and total size
 // (MB below 8 GiB total, else GB; binary units), then the test location.

@@ -3,22 +3,34 @@
 // or change of the list.
 
 #include "bench/io_mode.h"
+#include "platform/drive_devices.h"
+#include "ui/device_words.h"
 #include "ui/drive_select_html.h"
 #include "ui/quarrim_dlg.h"
 #include "ui/run_services.h"
 
 namespace vqx::ui {
+namespace {
+
+// Through the reader the window's runs use, so that tests give both one.
+bench::DriveDevice DevicesOfDrive(const std::string& mountPoint) {
+  platform::DriveDeviceReader* reader = RunServicesOfWindow().devices;
+  return bench::DriveDeviceOf(
+      (reader != nullptr ? *reader : platform::SystemDriveDevices()).DevicesOf(mountPoint), false);
+}
+
+}  // namespace
 
 void CQuarrimDlg::FillDriveSelect(const std::string& id) {
   if (!HasElement(id)) return;
   std::vector<platform::Drive> table = ReadDriveTable();
-  driveChoices = CollectDriveChoices(table, QueryDiskSpace);
+  driveChoices = CollectDriveChoices(table, QueryDiskSpace, DevicesOfDrive);
   ListedDrives().SetTable(std::move(table));
   const bool direct = bench::IsDirect(ioMode);
   SetElementOuterHtml(id, direct ? DriveSelectHtml(driveChoices, runTexts.directIoError)
                                  : DriveSelectHtml(driveChoices));
   // A list built anew after the language came keeps the language's tooltip.
-  if (!titleTestDrive.empty()) SetElementTitle(id, titleTestDrive);
+  if (!titleTestDrive.empty()) ShowDriveTitle();
   // The page reports the new list a moment later; the field already names the
   // drive that the index selects, so a run started before that report tests it.
   if (testDriveIndex >= 0 && static_cast<std::size_t>(testDriveIndex) < driveChoices.size()) {
@@ -40,8 +52,23 @@ void CQuarrimDlg::MarkDriveSelect() {
   }
 }
 
+void CQuarrimDlg::ShowDriveTitle() {
+  // The language's tooltip, and on a line of its own the models of the
+  // chosen drive's devices where the system names its devices.
+  std::string title = titleTestDrive;
+  if (testDriveIndex >= 0 && static_cast<std::size_t>(testDriveIndex) < driveChoices.size()) {
+    const bench::DriveDevice& device =
+        driveChoices[static_cast<std::size_t>(testDriveIndex)].device;
+    if (device.none.empty() && !device.disks.empty()) {
+      title += (title.empty() ? "" : "\n") + bench::DeviceModels(device, DeviceWordsOf(*this));
+    }
+  }
+  SetElementTitle("TestDrive", title);
+}
+
 int CQuarrimDlg::OnTestDriveClick(const std::string&) {
   UpdateData(true);
+  ShowDriveTitle();
   return 1;
 }
 

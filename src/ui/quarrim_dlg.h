@@ -127,6 +127,8 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   // Greys out the listed drives that the current I/O mode cannot test (and
   // offers them again), with the current language's reason as their tooltip.
   void MarkDriveSelect();
+  // The drive list's tooltip: the language's, with the chosen drive's models.
+  void ShowDriveTitle();
   int OnTestDriveClick(const std::string& element);
 
   // --- Test data mode, Help, Exit ---

@@ -78,7 +78,7 @@ void CQuarrimDlg::ApplyLanguage(std::string name) {
   titleTestDrive = GetLangText("Title", "TEST_DRIVE");
   titleTestSize = GetLangText("Title", "TEST_SIZE");
   titleTestNumber = GetLangText("Title", "TEST_NUMBER");
-  SetElementTitle("TestDrive", titleTestDrive);
+  ShowDriveTitle();
   SetElementTitle("TestNumber", titleTestNumber);
   SetElementTitle("TestSize", titleTestSize);
   ApplyPageTexts();

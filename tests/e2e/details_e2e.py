@@ -129,7 +129,7 @@ def run(args):
         # Above the plots, what the run was given.
         settings = " ".join(all_text(find_in(frame, "RunSettings")))
         for wanted in ("Test size", "50 MB", "Passes", "Pass length", "Test data", "I/O mode",
-                       "Drive", drive, "Started"):
+                       "Drive", drive, "Started", "Device"):
             if wanted not in settings:
                 raise Failure(f"the run's settings lack {wanted!r}: {settings!r}")
         if find_in(frame, "Latency") is not None:

@@ -15,6 +15,7 @@
 
 #include "bench/engine.h"
 #include "support/fake_clock.h"
+#include "support/fake_drive_devices.h"
 #include "support/fake_file_service.h"
 #include "support/fake_history_store.h"
 #include "support/fake_html_window.h"
@@ -57,6 +58,7 @@ class MainWindowTest : public ::testing::Test {
     bench::RunServices services;
     services.files = &files;
     services.clock = &clock;
+    services.devices = &devices;
     SetRunServices(services);
     // Runs are looked up in a history of the test's, never the user's.
     SetHistoryOpener(history.Opener());
@@ -138,6 +140,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<Start> starts;
   vqx::testing::FakeFileService files;
   vqx::testing::FakeClock clock;
+  vqx::testing::FakeDriveDevices devices;  // none known unless a test sets one
   test::FakeHistoryStore history;
   char fakeThread = 0;
   platform::WorkerThread* startResult = reinterpret_cast<platform::WorkerThread*>(&fakeThread);

@@ -83,5 +83,25 @@ TEST_F(DetailsWindowTest, AFinishedRunIsShownInTheOpenWindow) {
   details.PressCloseBox();
 }
 
+// A run through the window names the device its folder is on, in the
+// language's words, and never its serial number.
+TEST_F(DetailsWindowTest, TheRunsDeviceIsNamedWithoutItsSerial) {
+  std::ofstream(paths.langFolder + "English.lang")
+      << "[Language]\nLANGUAGE=English\n[Device]\nDEVICE=Device <of the drive>\n";
+  devices.SetDisk("/", "/dev/nvme0n1", "Samsung SSD 980 PRO 1TB");
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& main = OpenLoaded(dlg);
+  main.Click("Sequential");
+  FinishRun(dlg, main);
+  test::FakeHtmlWindow& details = OpenDetails(main);
+  const std::string& html = details.Element("Content")->innerHtml;
+  EXPECT_NE(html.find("<dt>Device &lt;of the drive&gt;</dt>"), std::string::npos) << html;
+  EXPECT_NE(html.find("/dev/nvme0n1: Samsung SSD 980 PRO 1TB (NVMe, non-rotational)"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("S5GXNF0R123456"), std::string::npos) << html;
+  details.PressCloseBox();
+}
+
 }  // namespace
 }  // namespace vqx::ui

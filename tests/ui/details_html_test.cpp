@@ -185,6 +185,15 @@ TEST(DetailsHtml, SettingsNameWhatTheRunWasGiven) {
   EXPECT_EQ(value("SettingStarted"), "2024/05/17 9:04:30");
   EXPECT_EQ(value("SettingDrive"), "D: 12.5% (1.0/8.0 GB) /media/usb &lt;1&gt;");
   EXPECT_NE(html.find("<dt>Pass length</dt>"), std::string::npos);
+  EXPECT_EQ(html.find("SettingDevice"), std::string::npos) << "nobody looked for the device";
+  s.device.looked = true;
+  s.device.none = bench::NO_DEVICE_IN_MEMORY;
+  texts.deviceWords.inMemory = "keines: im Arbeitsspeicher <RAM>";
+  EXPECT_EQ(Between(Between(RunSettingsHtml(s, texts), "id=\"SettingDevice\"", "</div>"), "<dd>",
+                    "</dd>")
+                .substr(4),
+            "keines: im Arbeitsspeicher &lt;RAM&gt;");
+  s.device = {};
 
   const std::pair<uint32_t, const char*> lengths[] = {
       {6000, "6 s"}, {1500, "1.5 s"}, {250, "0.25 s"}, {1, "0.001 s"}};

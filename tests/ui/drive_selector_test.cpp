@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/main_window_fixture.h"
 
 namespace vqx::ui {
@@ -41,6 +43,26 @@ TEST_F(DriveSelectorTest, ARunFindsTheFolderTheListShowedEvenAfterTheMountsChang
   EXPECT_EQ(ListedDrives().TestLocation('C'), std::optional<std::string>("/"));
   EXPECT_EQ(ListedDrives().TestLocation('D'), std::optional<std::string>("/media/ann/stick"));
   EXPECT_EQ(ListedDrives().TestLocation('Q'), std::nullopt);
+}
+
+// The list's tooltip names the chosen drive's model under the language's
+// text, follows the choice, and adds nothing where no device is known.
+TEST_F(DriveSelectorTest, TheTooltipNamesTheModelOfTheChosenDrive) {
+  std::ofstream(paths.langFolder + "English.lang")
+      << "[Language]\nLANGUAGE=English\n[Title]\nTEST_DRIVE=Drive to test\n";
+  devices.SetDisk("/", "/dev/nvme0n1", "Samsung SSD 980 PRO 1TB");
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& w = OpenLoaded(dlg);
+  EXPECT_EQ(w.Element("TestDrive")->title, "Drive to test\nSamsung SSD 980 PRO 1TB");
+
+  w.UserSelect("TestDrive", 1);  // the stick: no device known
+  w.Click("TestDrive");
+  EXPECT_EQ(w.Element("TestDrive")->title, "Drive to test");
+  w.UserSelect("TestDrive", 0);
+  w.Click("TestDrive");
+  EXPECT_EQ(w.Element("TestDrive")->title, "Drive to test\nSamsung SSD 980 PRO 1TB");
+  dlg.FillDriveSelect("TestDrive");  // the list built anew
+  EXPECT_EQ(w.Element("TestDrive")->title, "Drive to test\nSamsung SSD 980 PRO 1TB");
 }
 
 TEST_F(DriveSelectorTest, NoListWithoutThePlaceholderAndAnEmptyListWithoutDrives) {
