@@ -89,6 +89,8 @@ class Run {
   // The speed of the running direction's last whole 250 ms slice in MB/s;
   // negative when there is none yet (or details are not recorded).
   double LiveMbps() const { return recorder_.LiveMbps(); }
+  // How much of the test file the preparation has written so far.
+  uint64_t PreparedBytes() const { return preparedBytes_.load(std::memory_order_relaxed); }
 
   // --- The worker's: the passes and the preparation ---
   bool Going() const { return going_.load(std::memory_order_acquire); }
@@ -157,6 +159,7 @@ class Run {
   std::atomic<bool> going_{true};
   std::atomic<bool> cutShort_{false};
   std::atomic<bool> ended_{false};
+  std::atomic<uint64_t> preparedBytes_{0};
   SharedText leftBehind_;
 
   // Worker only.

@@ -153,6 +153,7 @@ bool Run::WriteTestFile() {
     // A failed block leaves the file short; nothing after it can mend that.
     written = file->Write(buffer_, SEQUENTIAL_BLOCK_SIZE);
     if (!written) break;
+    preparedBytes_.store((block + 1) * SEQUENTIAL_BLOCK_SIZE, std::memory_order_relaxed);
   }
   // In direct mode the reads must find the file on the drive, its size and
   // blocks included, not in the journal's or the cache's keeping.

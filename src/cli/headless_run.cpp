@@ -225,6 +225,8 @@ LiveTerminal LiveTerminalOf(const bench::RunSpec& spec, const bench::Run& run) {
   live.clock = &platform::SystemClock();
   live.columns = [] { return platform::TerminalColumns(2); };
   live.mbps = [&run] { return run.LiveMbps(); };
+  live.preparedBytes = [&run] { return run.PreparedBytes(); };
+  live.sizeBytes = spec.sizeBytes;
   live.firstSlot = test.firstSlot < 0 ? 0 : test.firstSlot;
   live.directions = test.firstSlot < 0 ? bench::SCORE_COUNT : 2;
   live.passCount = spec.passes;

@@ -35,6 +35,7 @@ void Progress::Show(const std::string& text) {
   }
   if (pass_) return;  // the passes speak for themselves
   status_ = Printable(text);
+  if (!preparingSinceMs_) preparingSinceMs_ = live_.clock->NowMs();
   Tick();
 }
 
@@ -66,7 +67,19 @@ LiveLineState Progress::State(uint32_t nowMs) const {
   LiveLineState state;
   if (stopping_ || !pass_) {
     state.label = status_;
-    if (!stopping_) state.etaMs = eta_.RemainingMs(nowMs);
+    if (stopping_) return state;
+    state.etaMs = eta_.RemainingMs(nowMs);
+    // While the test file is written: how far, how fast, and the rest of it
+    // at that speed on top of the passes.
+    const uint64_t prepared = live_.preparedBytes ? live_.preparedBytes() : 0;
+    const uint32_t elapsed = preparingSinceMs_ ? nowMs - *preparingSinceMs_ : 0;
+    if (prepared > 0 && live_.sizeBytes > 0 && elapsed > 0) {
+      const uint64_t left = live_.sizeBytes > prepared ? live_.sizeBytes - prepared : 0;
+      state.fraction = static_cast<double>(prepared) / static_cast<double>(live_.sizeBytes);
+      state.mbps = static_cast<double>(prepared) / 1000.0 / static_cast<double>(elapsed);
+      *state.etaMs += static_cast<uint64_t>(static_cast<double>(left) /
+                                            static_cast<double>(prepared) * elapsed);
+    }
     return state;
   }
   state.label = DirectionLabel(pass_->slot);

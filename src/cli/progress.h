@@ -26,6 +26,8 @@ struct LiveTerminal {
   platform::Clock* clock = nullptr;
   std::function<int()> columns;   // the terminal's width now (0: unknown)
   std::function<double()> mbps;   // the current speed, negative: unknown
+  std::function<uint64_t()> preparedBytes;  // of the test file, written so far
+  uint64_t sizeBytes = 0;                   // the test file's
   int firstSlot = 0;              // the run's first result (its directions follow)
   int directions = 2;
   int32_t passCount = 1;
@@ -68,6 +70,7 @@ class Progress {
   bool stopping_ = false;
   bool lineShown_ = false;
   std::optional<uint32_t> lastDrawMs_;
+  std::optional<uint32_t> preparingSinceMs_;  // the first status's time
 };
 
 }  // namespace vqx::cli

@@ -55,6 +55,7 @@ TEST_F(PrepareTest, NamesFolderAndFileFromTheClockAndWritesTheFile) {
   const std::string file = "/mnt/c/VeskQuarrim00000ABC/VeskQuarrim00000ACC.tmp";
   ASSERT_EQ(files.files.count(file), 1u);
   EXPECT_EQ(files.files[file].size, 100 * MiB);
+  EXPECT_EQ(CurrentRun().PreparedBytes(), 100 * MiB);  // what a front end shows of it
   EXPECT_EQ(CurrentRun().Result().capacity, "C: 50.0% (4.0/8.0 GB)");
   // The probe: 8 bytes, before the 1 MiB blocks.
   ASSERT_GE(files.transfers.size(), 101u);

@@ -82,6 +82,20 @@ TEST_F(LiveProgress, OneLineInPlaceWithPassSpeedAndEta) {
   EXPECT_EQ(out.str().back(), '\n');
 }
 
+TEST_F(LiveProgress, ThePreparationShowsHowFarItIsAndAddsItsRestToTheEta) {
+  LiveTerminal live = Terminal();
+  uint64_t prepared = 0;
+  live.preparedBytes = [&prepared] { return prepared; };
+  live.sizeBytes = 100000000;
+  Progress p(out, Progress::Mode::Live, std::move(live));
+  p.Show("Preparing...");
+  clock.Advance(1000);
+  prepared = 25000000;  // a quarter in 1 s: 3 s more, then the 6 s of passes
+  p.Tick();
+  EXPECT_EQ(out.str().substr(out.str().rfind('\r')),
+            "\rPreparing...  [#######-----------------------]  25.0 MB/s  ETA 0:09\x1b[K");
+}
+
 TEST_F(LiveProgress, RedrawsAtMostFourTimesASecond) {
   Progress p(out, Progress::Mode::Live, Terminal());
   p.Show("Preparing...");
