@@ -28,6 +28,11 @@ struct RunTexts {
   std::string notListedFileSystem{i18n::English(i18n::Text::kNotListedFileSystem)};
   std::string replacedByOther{i18n::English(i18n::Text::kReplacedByOther)};
   std::string uringUnavailable{i18n::English(i18n::Text::kUringUnavailable)};
+  // What the front ends say when the run could not be added to the history.
+  std::string historyNotAdded{i18n::English(i18n::Text::kHistoryNotAdded)};
+  std::string historyNewer{i18n::English(i18n::Text::kHistoryNewer)};
+  std::string historyNotDatabase{i18n::English(i18n::Text::kHistoryNotDatabase)};
+  std::string historyBusy{i18n::English(i18n::Text::kHistoryBusy)};
 };
 
 // Which text of the language files each of those English-backed fields holds.
@@ -47,6 +52,10 @@ inline const RunTextKey RUN_TEXT_KEYS[] = {
     {i18n::Text::kNotListedFileSystem, &RunTexts::notListedFileSystem},
     {i18n::Text::kReplacedByOther, &RunTexts::replacedByOther},
     {i18n::Text::kUringUnavailable, &RunTexts::uringUnavailable},
+    {i18n::Text::kHistoryNotAdded, &RunTexts::historyNotAdded},
+    {i18n::Text::kHistoryNewer, &RunTexts::historyNewer},
+    {i18n::Text::kHistoryNotDatabase, &RunTexts::historyNotDatabase},
+    {i18n::Text::kHistoryBusy, &RunTexts::historyBusy},
 };
 
 // Sets every field of RUN_TEXT_KEYS to what `lookup` gives for its text: the

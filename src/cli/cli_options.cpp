@@ -57,6 +57,14 @@ std::optional<int32_t> ParseDataMode(const std::string& word) {
   return std::nullopt;
 }
 
+// A run id as --history lists it, or its first digits (at least 4).
+bool IsRunIdText(const std::string& text) {
+  if (text.size() < 4 || text.size() > 32) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
 ParseResult Refuse(std::string why) {
   ParseResult result;
   result.error = std::move(why);
@@ -66,7 +74,8 @@ ParseResult Refuse(std::string why) {
 bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
          name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
-         name == "--comment" || name == "--io" || name == "--svg";
+         name == "--comment" || name == "--io" || name == "--svg" || name == "--history-file" ||
+         name == "--limit" || name == "--forget";
 }
 
 }  // namespace
@@ -96,6 +105,20 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       return Refuse(name + " takes no value");
     }
 
+    if (name == "--compare") {
+      // Two values: "--compare A B".
+      if (value || i + 2 >= args.size()) return Refuse("--compare needs two run ids");
+      o.runIds[0] = Lower(args[++i]);
+      o.runIds[1] = Lower(args[++i]);
+      for (const std::string& id : o.runIds) {
+        if (!IsRunIdText(id)) return Refuse("\"" + id + "\" is not a run id (see --history)");
+      }
+      if (o.history != HistoryCommand::None && o.history != HistoryCommand::Compare) {
+        return Refuse("--history, --compare and --forget cannot be used together");
+      }
+      o.history = HistoryCommand::Compare;
+      continue;
+    }
     if (name == "--help" || name == "-h") {
       o.help = true;
     } else if (name == "--version") {
@@ -152,6 +175,30 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       const std::string word = Lower(*value);
       if (word != "cached" && word != "direct") return Refuse("--io takes cached or direct");
       o.ioMode = word == "direct" ? 1 : 0;
+    } else if (name == "--history" || name == "--forget") {
+      const HistoryCommand command =
+          name == "--history" ? HistoryCommand::List : HistoryCommand::Forget;
+      if (o.history != HistoryCommand::None && o.history != command) {
+        return Refuse("--history, --compare and --forget cannot be used together");
+      }
+      o.history = command;
+      if (value) {
+        o.runIds[0] = Lower(*value);
+        if (!IsRunIdText(o.runIds[0])) {
+          return Refuse("\"" + *value + "\" is not a run id (see --history)");
+        }
+      }
+    } else if (name == "--csv") {
+      o.csv = true;
+    } else if (name == "--limit") {
+      auto limit = ParseNumber(*value, 1, 1000000000);
+      if (!limit) return Refuse("--limit takes a number from 1 to 1000000000");
+      o.limit = *limit;
+    } else if (name == "--history-file") {
+      if (value->empty()) return Refuse("--history-file needs a file");
+      o.historyFile = *value;
+    } else if (name == "--no-history") {
+      o.noHistory = true;
     } else if (name == "--pass-ms") {
       auto ms = bench::ParsePassMs(*value);
       if (!ms) return Refuse("--pass-ms takes " + std::string(bench::PASS_MS_RANGE_TEXT));
@@ -165,7 +212,22 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
   if (o.json && o.report) return Refuse("--json and --report cannot be used together");
   if (o.details && !o.report) return Refuse("--details goes with --report");
   if (!o.svg.empty() && o.listDrives) return Refuse("--svg goes with a run, not --list-drives");
-  const bool runs = !o.help && !o.version && !o.listDrives;
+  if (!o.svg.empty() && o.history != HistoryCommand::None) {
+    return Refuse("--svg goes with a run, not with the history");
+  }
+  if (o.csv && o.history != HistoryCommand::List) return Refuse("--csv goes with --history");
+  if (o.csv && o.json) return Refuse("--json and --csv cannot be used together");
+  if (o.limit != 0 && o.history != HistoryCommand::List) {
+    return Refuse("--limit goes with --history");
+  }
+  if (o.history != HistoryCommand::None && o.report) {
+    return Refuse("--report goes with a run, not with the history");
+  }
+  if (o.history == HistoryCommand::Forget && o.json) return Refuse("--json does not go with --forget");
+  if (o.history != HistoryCommand::None && o.noHistory) {
+    return Refuse("--no-history cannot be used with the history's commands");
+  }
+  const bool runs = !o.help && !o.version && !o.listDrives && o.history == HistoryCommand::None;
   if (runs && !passMsGiven && passMsVariable != nullptr && *passMsVariable != '\0') {
     auto ms = bench::ParsePassMs(passMsVariable);
     if (!ms) {
@@ -185,7 +247,11 @@ std::string UsageText() {
          "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
          "               [--json | --report [--comment TEXT] [--details]]\n"
          "               [--svg FILE] [--show-serial] [--quiet]\n"
+         "               [--history-file FILE] [--no-history]\n"
          "       vqx-cli --list-drives [--show-serial] | --help | --version\n"
+         "       vqx-cli --history [--json | --csv] [--drive LETTER] [--limit N]\n"
+         "       vqx-cli --compare ID ID [--json]\n"
+         "       vqx-cli --forget ID\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -221,17 +287,31 @@ std::string UsageText() {
          "                   the result (left out by default: results get shared)\n"
          "  --quiet, -q      show no progress and no notices on standard error, only\n"
          "                   failures\n"
+         "  --history-file FILE  the run history (default:\n"
+         "                   $XDG_DATA_HOME/veskquarrim/history.sqlite3, else\n"
+         "                   ~/.local/share/veskquarrim/history.sqlite3)\n"
+         "  --no-history     do not add this run to the history\n"
+         "  --history        list the stored runs, newest first, with their ids\n"
+         "  --csv            with --history: the list as CSV\n"
+         "  --limit N        with --history: only the newest N runs (with --drive: of\n"
+         "                   that drive)\n"
+         "  --compare A B    the results of two stored runs side by side, with the\n"
+         "                   change from A to B in per cent (an id's first digits do)\n"
+         "  --forget ID      delete a run from the history\n"
          "  --help           print this text\n"
          "  --version        print the version and how this program was built\n"
          "\n"
          "Rates are in MB/s (1,000,000 bytes per second). \"Drive %\" is the share of the\n"
          "bytes moved that the kernel counted as reaching the drive (unknown where the\n"
          "folder has no block device). Ctrl-C stops the run after its current pass and\n"
-         "removes the test file.\n"
+         "removes the test file. Every run that finished, or was stopped after finishing\n"
+         "a result, is added to the history; when it cannot be, a warning says why and\n"
+         "the run still counts.\n"
          "On a terminal, standard error shows one line of progress (test, pass, the\n"
          "current MB/s and the time left), erased when the run ends; elsewhere one\n"
          "line per pass.\n"
-         "Exit status: 0 done, 1 failed, 2 bad arguments, 130 stopped.\n";
+         "Exit status: 0 done, 1 failed, 2 bad arguments or an unknown run id,\n"
+         "130 stopped.\n";
 }
 
 std::string UsageErrorText(const std::string& why) {

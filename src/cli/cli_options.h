@@ -10,6 +10,9 @@ namespace vqx::cli {
 // In the order of bench::BENCH_TESTS, whose entries they name.
 enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
 
+// What vqx-cli does with the run history instead of a run.
+enum class HistoryCommand { None, List, Compare, Forget };
+
 struct CliOptions {
   TestSet test = TestSet::All;
   uint32_t sizeMb = 1000;
@@ -30,6 +33,14 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   bool quiet = false;  // standard error shows failures only
+  // The run history: where it is ("" the user's data folder), and whether a
+  // run is stored in it.
+  std::string historyFile;
+  bool noHistory = false;
+  HistoryCommand history = HistoryCommand::None;
+  bool csv = false;         // with --history
+  uint32_t limit = 0;       // with --history: the newest this many; 0 all
+  std::string runIds[2];    // --compare's two, --forget's one: ids or their first digits
 };
 
 inline constexpr int EXIT_OK = 0;

@@ -19,6 +19,7 @@
 #include "cli/cli_window.h"
 #include "cli/details_format.h"
 #include "cli/drive_choice.h"
+#include "cli/history_commands.h"
 #include "cli/cli_language.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
@@ -36,6 +37,9 @@
 #include "platform/whole_file.h"
 #include "platform/worker_thread.h"
 #include "platform/system_facts.h"
+#include "history/history_path.h"
+#include "history/run_record_of.h"
+#include "history/run_storing.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/product.h"
 #include "sysinfo/report.h"
@@ -174,13 +178,15 @@ std::optional<std::string> RealFolder(const std::string& path, std::string* why 
 // Where a run goes: the folder it makes its own folder in, the file system
 // that folder is on, and the drive's letter as its label. Returns an error
 // text, or fills `target`.
-std::optional<std::string> ChooseTarget(const CliOptions& options, bench::RunLocation& target) {
+std::optional<std::string> ChooseTarget(const CliOptions& options, bench::RunLocation& target,
+                                        std::optional<platform::Drive>& chosen) {
   const std::vector<platform::Drive> drives = platform::ListDrives();
   if (!options.dir.empty()) {
     std::string why;
     auto folder = RealFolder(options.dir, &why);
     if (!folder) return why;
     const auto drive = DriveHoldingPath(drives, *folder);
+    chosen = drive;
     target.letter = drive ? drive->letter : 'C';
     target.folder = *folder;
     target.listed = platform::FileSystemOf(*folder);
@@ -204,6 +210,7 @@ std::optional<std::string> ChooseTarget(const CliOptions& options, bench::RunLoc
   if (drive->testLocation.empty()) {
     return std::string("drive ") + drive->letter + ": has no folder this user may write to";
   }
+  chosen = drive;
   target.letter = drive->letter;
   target.folder = drive->testLocation;
   target.listed = drive->testLocationId;
@@ -234,10 +241,57 @@ LiveTerminal LiveTerminalOf(const bench::RunSpec& spec, const bench::Run& run) {
   return live;
 }
 
+// The history file of the options, else the user's.
+std::string HistoryPath(const CliOptions& options) {
+  return options.historyFile.empty() ? history::DefaultHistoryPath() : options.historyFile;
+}
+
+history::DriveRecord DriveRecordOf(const std::optional<platform::Drive>& drive,
+                                   const bench::RunLocation& location) {
+  history::DriveRecord record;
+  record.letter = std::string(1, location.letter);
+  if (!drive) return record;
+  record.mountPoint = drive->mountPoint;
+  record.fsType = drive->fsType;
+  if (drive->device.rfind("/dev/", 0) == 0) record.blockDevice = drive->device;
+  return record;
+}
+
+// Adds the run to the history when it is one to keep; a history that cannot
+// take it costs the run nothing but a warning.
+void StoreInHistory(const bench::RunResult& result, const CliOptions& options,
+                    const std::optional<platform::Drive>& drive, bool stopped, bool failed,
+                    const bench::RunTexts& texts) {
+  history::RunContext context;
+  context.endedAt = history::IsoUtc(std::chrono::system_clock::now());
+  context.version = sysinfo::PRODUCT_VERSION;
+  sysinfo::ComposeOsName(context.os);
+  context.drive = DriveRecordOf(drive, result.spec.location);
+  context.comment = options.comment;
+  context.stopped = stopped && !result.testsFinished;
+  const history::RunRecord record = history::RecordOfRun(result, context);
+  if (!history::ShouldStore(result.testsFinished, context.stopped, failed, record)) return;
+  const std::string warning = history::StoreRun(HistoryPath(options), record, texts);
+  if (!warning.empty()) std::cerr << Prefixed(warning) << '\n';
+}
+
+int HistoryCommandMain(const CliOptions& options) {
+  const std::string path = HistoryPath(options);
+  if (path.empty()) {
+    return Fail("there is no history file: neither XDG_DATA_HOME nor HOME is set (give "
+                "--history-file)");
+  }
+  const CommandOutput output = RunHistoryCommand(options, path);
+  if (!output.err.empty()) std::cerr << Prefixed(output.err) << '\n';
+  if (output.exitCode != EXIT_OK) return output.exitCode;
+  return PrintOut(output.out);
+}
+
 int RunBenchmark(const CliOptions& options, const std::string& languagePath,
                  platform::StopSignals& stops) {
   bench::RunSpec spec;
-  if (auto error = ChooseTarget(options, spec.location)) return Fail(*error);
+  std::optional<platform::Drive> drive;
+  if (auto error = ChooseTarget(options, spec.location, drive)) return Fail(*error);
   if (!options.svg.empty()) {
     if (auto error = CheckPictureFolder(options.svg)) return Fail(*error);
   }
@@ -294,6 +348,7 @@ int RunBenchmark(const CliOptions& options, const std::string& languagePath,
 
   const bench::RunResult& result = window.Result();
   const RunOutcome outcome = OutcomeOf({stopping, window.Failed(), result.testsFinished});
+  if (!options.noHistory) StoreInHistory(result, options, drive, stopping, window.Failed(), texts);
   if (!outcome.printResults) return outcome.exitCode;
 
   RunSummary summary;
@@ -345,6 +400,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return EXIT_BAD_ARGUMENTS;
   }
   if (parsed.options.listDrives) return ListDrivesCommand(parsed.options.showSerial);
+  if (parsed.options.history != HistoryCommand::None) return HistoryCommandMain(parsed.options);
   return RunBenchmark(parsed.options, language.path, stops);
 }
 

@@ -426,7 +426,10 @@ Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, 
     }
   }
   Connection connection;
-  const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  // Read only is this program's promise, not the connection's: a connection
+  // that may write removes WAL's index and log when it closes, where a read-only
+  // one would leave them beside the file. A missing file is never created.
+  const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
   if (const int code = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr);
       code != SQLITE_OK) {
     return CauseOf(connection.db, code);

@@ -41,6 +41,10 @@ enum class Text : int {
   kUringUnavailable,
   kPictureNotSaved,
   kPictureNotTaken,
+  kHistoryNotAdded,
+  kHistoryNewer,
+  kHistoryNotDatabase,
+  kHistoryBusy,
   // Title: the scores' tooltips
   kDriveShare,
   kDriveShareUnknown,
@@ -156,6 +160,12 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
     {Text::kPictureNotSaved, "Message", "PICTURE_NOT_SAVED", "The picture could not be saved."},
     {Text::kPictureNotTaken, "Message", "PICTURE_NOT_TAKEN",
      "The window could not be captured for the picture."},
+    {Text::kHistoryNotAdded, "Message", "HISTORY_NOT_ADDED",
+     "The run could not be added to the history."},
+    {Text::kHistoryNewer, "Message", "HISTORY_NEWER",
+     "Written by a newer version of the program (read only)"},
+    {Text::kHistoryNotDatabase, "Message", "HISTORY_NOT_DATABASE", "Not a history file"},
+    {Text::kHistoryBusy, "Message", "HISTORY_BUSY", "Locked by another program for too long"},
 
     {Text::kDriveShare, "Title", "DRIVE_SHARE", "Drive share: %1 %"},
     {Text::kDriveShareUnknown, "Title", "DRIVE_SHARE_UNKNOWN", "Drive share: unknown"},
