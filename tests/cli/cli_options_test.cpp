@@ -139,6 +139,75 @@ TEST(CliOptions, RefusesBadArguments) {
   }
 }
 
+TEST(CliOptions, TheHistorysOptions) {
+  struct HistoryCase {
+    const char* args;
+    HistoryCommand command;
+    const char* first;
+    const char* second;
+  };
+  const HistoryCase cases[] = {
+      {"--history", HistoryCommand::List, "", ""},
+      {"--history --json --drive d --limit 5", HistoryCommand::List, "", ""},
+      {"--history --csv", HistoryCommand::List, "", ""},
+      {"--compare 0a1B 2c3d4e5f", HistoryCommand::Compare, "0a1b", "2c3d4e5f"},
+      {"--compare 0123456789abcdef0123456789abcdef ffff --json", HistoryCommand::Compare,
+       "0123456789abcdef0123456789abcdef", "ffff"},
+      {"--forget=beef", HistoryCommand::Forget, "beef", ""},
+      {"--forget cafe --history-file /tmp/h.sqlite3", HistoryCommand::Forget, "cafe", ""},
+      {"--no-history --history-file /tmp/h.sqlite3 --size 8", HistoryCommand::None, "", ""},
+  };
+  for (const HistoryCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ParseResult r = ParseArguments(Split(c.args));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.history, c.command);
+    EXPECT_EQ(r.options.runIds[0], c.first);
+    EXPECT_EQ(r.options.runIds[1], c.second);
+  }
+  const ParseResult listed = ParseArguments(Split("--history --drive d --limit 5 --csv"));
+  EXPECT_EQ(listed.options.driveLetter, 'D');
+  EXPECT_EQ(listed.options.limit, 5u);
+  EXPECT_TRUE(listed.options.csv);
+  const ParseResult file = ParseArguments(Split("--no-history --history-file /tmp/h.sqlite3"));
+  EXPECT_TRUE(file.options.noHistory);
+  EXPECT_EQ(file.options.historyFile, "/tmp/h.sqlite3");
+  // A run given VQX_PASS_MS=bad is refused; the history's commands run no passes.
+  EXPECT_TRUE(ParseArguments(Split("--history"), "bad").ok);
+}
+
+TEST(CliOptions, RefusesBadHistoryArguments) {
+  const char* cases[] = {
+      "--compare abcd",
+      "--compare",
+      "--compare abcd xyz1",
+      "--compare=abcd efab",
+      "--compare abc defa",
+      "--forget",
+      "--forget 0123456789abcdef0123456789abcdef0",
+      "--forget ab-cd",
+      "--history=1",
+      "--history --forget abcd",
+      "--compare abcd efab --history",
+      "--csv",
+      "--history --csv --json",
+      "--limit 5",
+      "--history --limit 0",
+      "--history --limit x",
+      "--history --report",
+      "--forget abcd --json",
+      "--history --no-history",
+      "--history-file",
+      "--history-file=",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const ParseResult r = ParseArguments(Split(args));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
 TEST(CliOptions, WordsRoundTrip) {
   for (TestSet t : {TestSet::All, TestSet::Sequential, TestSet::Random512KB, TestSet::Random4KB,
                     TestSet::Random4KB32QD}) {

@@ -25,7 +25,8 @@ def check(ok, what):
 
 for backend in ("uring", "threads"):
     with tempfile.TemporaryDirectory() as folder:
-        env = dict(os.environ, VQX_ASYNC=backend)
+        # The runs' history goes into the run's own temporary folder.
+        env = dict(os.environ, VQX_ASYNC=backend, XDG_DATA_HOME=os.path.join(folder, "data"))
         run = subprocess.run(
             [CLI, "--test", "all", "--size", "16", "--passes", str(PASSES), "--pass-ms", "300",
              "--json", "--dir", folder], env=env, capture_output=True, text=True, timeout=120)

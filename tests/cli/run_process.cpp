@@ -9,9 +9,37 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace vqx::cli::testing {
+namespace {
+
+// Every run a test starts stores its result in a history: one folder of this
+// test process, removed when it ends, stands for the user's data folder, so
+// no test writes into the real ~/.local/share.
+class TestDataHome {
+ public:
+  TestDataHome() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/vqx-data.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TestDataHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& DataHomeOfTests() {
+  static const TestDataHome home;
+  return home.Path();
+}
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
@@ -20,9 +48,22 @@ ProcessResult RunProcess(const std::string& path, const std::vector<std::string>
   int errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
 
+  // The options' variables replace this process's of the same name.
+  std::vector<std::pair<std::string, std::string>> env = options.env;
+  env.emplace_back("XDG_DATA_HOME", DataHomeOfTests());
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-  for (const auto& [name, value] : options.env) envStrings.push_back(name + "=" + value);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& given : env) replaced = replaced || given.first == name;
+    if (!replaced) envStrings.push_back(entry);
+  }
+  for (std::size_t i = 0; i < env.size(); ++i) {
+    bool later = false;  // the first given of a name wins: the test's own over the default
+    for (std::size_t j = 0; j < i; ++j) later = later || env[j].first == env[i].first;
+    if (!later) envStrings.push_back(env[i].first + "=" + env[i].second);
+  }
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);

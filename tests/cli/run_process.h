@@ -18,7 +18,9 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::vector<std::pair<std::string, std::string>> env;  // added to this process's environment
+  // Added to this process's environment, replacing its variables of the same
+  // names; XDG_DATA_HOME is DataHomeOfTests() unless given here.
+  std::vector<std::pair<std::string, std::string>> env;
   std::string signalWhenErrShows;                        // empty: send nothing
   std::vector<int> signals;                              // sent one after another, 20 ms apart
   std::function<void()> beforeSignals;  // runs once the text shows, before the signals go
@@ -32,6 +34,10 @@ struct ProcessOptions {
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the program (`ulimit -f`), -1 none
   std::vector<int> closedStreams;  // of 0, 1, 2: closed when it starts (`<&- >&-`)
 };
+
+// The data folder ($XDG_DATA_HOME) every program started here gets unless the
+// test gives its own: a folder of this test process, removed at its end.
+const std::string& DataHomeOfTests();
 
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 
 namespace vqx::history {
 namespace {

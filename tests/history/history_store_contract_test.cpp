@@ -16,7 +16,7 @@
 #include "history/history_store.h"
 #include "history/postgresql_store.h"
 #include "history/sqlite_store.h"
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 #include "support/postgres_server.h"
 
 namespace vqx::history {

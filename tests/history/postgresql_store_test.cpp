@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "history/connection_text.h"
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 #include "support/postgres_server.h"
 
 namespace vqx::history {

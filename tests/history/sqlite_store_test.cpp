@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 #include "support/fault_fs.h"
 
 namespace vqx::history {

@@ -60,11 +60,16 @@ echo "tree: /usr/bin/vqx, /usr/bin/vqx-cli, share/veskquarrim/{VqxResource,manua
 # --- vqx-cli, installed -------------------------------------------------------
 scratch=$work/scratch
 mkdir "$scratch"
+# The runs' history goes into the scratch home, never the user's.
+export XDG_DATA_HOME=$work/data
 (cd / && "$usr/bin/vqx-cli" --test seq --size 16 --passes 1 --pass-ms 300 --dir "$scratch") \
   >"$work/out" 2>"$work/err" || fail "vqx-cli run: $(cat "$work/err")"
 grep -q "^Sequential 1MiB" "$work/out" || fail "no sequential result: $(cat "$work/out")"
 [[ -z $(ls -A "$scratch") ]] || fail "the run left $(ls -A "$scratch") behind"
 echo "vqx-cli: $(grep "^Sequential 1MiB" "$work/out" | tr -s ' ')"
+"$usr/bin/vqx-cli" --history --csv >"$work/history" 2>"$work/err" || fail "vqx-cli --history: $(cat "$work/err")"
+[[ $(wc -l <"$work/history") -eq 2 ]] || fail "the run is not in the history: $(cat "$work/history")"
+echo "vqx-cli: the run in \$XDG_DATA_HOME/veskquarrim/history.sqlite3"
 
 # Its failure texts come from the installed language file: a text put there
 # shows up when the test file does not fit.

@@ -1,4 +1,4 @@
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 
 #include <stdlib.h>
 
