@@ -409,30 +409,50 @@ struct Connection {
   sqlite3* Release() { return std::exchange(db, nullptr); }
 };
 
-}  // namespace
-
-UnsentRuns* UnsentRunsOf(HistoryStore& store) { return dynamic_cast<SqliteStore*>(&store); }
-
-Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, Access access,
-                                                       const SqliteOptions& options) {
-  const bool writing = access == Access::ReadWrite;
-  if (writing) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!folder.empty() && !platform::MakeDirectories(folder)) {
-      // Asked again for the cause, which the first try does not keep.
-      std::error_code why;
-      std::filesystem::create_directories(folder, why);
-      return why ? why : std::make_error_code(std::errc::not_a_directory);
+// A file name as the path of a file: URI.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      out += '%';
+      out += HEX[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      out += HEX[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      out += c;
     }
   }
+  return out;
+}
+
+// SQLite names the file it failed at last; a WAL file whose index cannot be
+// made beside it fails at the index, which does not exist: the reason is then
+// the folder's.
+std::error_code WhyNotOpened(const std::string& path, std::error_code cause) {
+  if (cause != std::errc::no_such_file_or_directory) return cause;
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) return cause;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const Status writable = platform::CheckWritableDir(folder.empty() ? "." : folder);
+  return writable ? cause : writable.error();
+}
+
+Found<std::unique_ptr<HistoryStore>> OpenConnection(const std::string& path, Access access,
+                                                    const SqliteOptions& options, bool immutable) {
+  const bool writing = access == Access::ReadWrite;
   Connection connection;
   // Read only is this program's promise, not the connection's: a connection
   // that may write removes WAL's index and log when it closes, where a read-only
   // one would leave them beside the file. A missing file is never created.
-  const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-  if (const int code = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr);
+  int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+  std::string name = path;
+  if (immutable) {
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    name = "file:" + UriPath(path) + "?immutable=1";
+  }
+  if (const int code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
       code != SQLITE_OK) {
-    return CauseOf(connection.db, code);
+    return WhyNotOpened(path, CauseOf(connection.db, code));
   }
   sqlite3* db = connection.db;
   sqlite3_extended_result_codes(db, 1);
@@ -441,7 +461,7 @@ Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, 
   // The first read of the file: what is no database, or is locked, fails here,
   // before anything was written.
   Found<int> version = UserVersion(db);
-  if (!version) return version.error();
+  if (!version) return WhyNotOpened(path, version.error());
   const int known = options.schema.empty() ? 0 : options.schema.back().version;
 
   std::error_code refusal;
@@ -469,6 +489,36 @@ Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, 
   const bool empty = *version == 0 && (refusal || known == 0);
   return std::unique_ptr<HistoryStore>(
       std::make_unique<SqliteStore>(connection.Release(), empty, refusal));
+}
+
+}  // namespace
+
+UnsentRuns* UnsentRunsOf(HistoryStore& store) { return dynamic_cast<SqliteStore*>(&store); }
+
+Found<std::unique_ptr<HistoryStore>> OpenSqliteHistory(const std::string& path, Access access,
+                                                       const SqliteOptions& options) {
+  if (access == Access::ReadWrite) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !platform::MakeDirectories(folder)) {
+      // Asked again for the cause, which the first try does not keep.
+      std::error_code why;
+      std::filesystem::create_directories(folder, why);
+      return why ? why : std::make_error_code(std::errc::not_a_directory);
+    }
+  }
+  Found<std::unique_ptr<HistoryStore>> opened = OpenConnection(path, access, options, false);
+  if (opened || access == Access::ReadWrite) return opened;
+  // A WAL file on a medium this user may not write (a read-only mount, a
+  // folder of another user's) has no index beside it and cannot get one; read
+  // as it is, unchanging, it still lists.
+  std::error_code exists;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (std::filesystem::exists(path, exists) &&
+      !platform::CheckWritableDir(folder.empty() ? "." : folder)) {
+    Found<std::unique_ptr<HistoryStore>> unchanging = OpenConnection(path, access, options, true);
+    if (unchanging) return unchanging;
+  }
+  return opened;
 }
 
 }  // namespace vqx::history

@@ -3,10 +3,14 @@
 
 #include <string>
 
+#include "platform/file_status.h"
+
 namespace vqx::platform {
 
 // True when the current user may create and replace files in `dir`.
 bool IsWritableDir(const std::string& dir);
+// The same with the reason it may not (EACCES, EROFS, ENOENT, ENOTDIR).
+Status CheckWritableDir(const std::string& dir);
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; empty when neither is known.

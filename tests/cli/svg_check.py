@@ -33,7 +33,9 @@ with tempfile.TemporaryDirectory() as folder:
     run = subprocess.run(
         [CLI, "--test", "all", "--size", "8", "--passes", "1", "--pass-ms", "100", "--json",
          "--dir", folder, "--svg", svg, "--comment", COMMENT],
-        capture_output=True, text=True, timeout=120)
+        capture_output=True, text=True, timeout=120,
+        # The run's history goes into the temporary folder, not the user's.
+        env=dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data")))
     if run.returncode != 0:
         sys.exit(f"vqx-cli failed: {run.stderr}")
     result = json.loads(run.stdout)

@@ -17,6 +17,14 @@ bool IsWritableDir(const std::string& dir) {
   return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+Status CheckWritableDir(const std::string& dir) {
+  struct stat info {};
+  if (stat(dir.c_str(), &info) != 0) return Status::FromErrno(errno);
+  if (!S_ISDIR(info.st_mode)) return Status::FromErrno(ENOTDIR);
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Status::FromErrno(errno);
+  return {};
+}
+
 std::string UserConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return xdg;
