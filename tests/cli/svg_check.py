@@ -28,14 +28,14 @@ def figure(score):
     return f"{score:.1f}"
 
 
-with tempfile.TemporaryDirectory() as folder:
+with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as data:
     svg = os.path.join(folder, "result.svg")
     run = subprocess.run(
         [CLI, "--test", "all", "--size", "8", "--passes", "1", "--pass-ms", "100", "--json",
          "--dir", folder, "--svg", svg, "--comment", COMMENT],
         capture_output=True, text=True, timeout=120,
-        # The run's history goes into the temporary folder, not the user's.
-        env=dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data")))
+        # The run's history goes into a temporary folder, not the user's.
+        env=dict(os.environ, XDG_DATA_HOME=data))
     if run.returncode != 0:
         sys.exit(f"vqx-cli failed: {run.stderr}")
     result = json.loads(run.stdout)
