@@ -134,6 +134,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& backend,
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   setenv("VQX_ASYNC", backend.c_str(), 1);
+  setenv("XDG_DATA_HOME", cli::testing::DataHomeOfTests().c_str(), 1);  // a stopped run is stored
   std::vector<char*> argv{const_cast<char*>(CLI.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

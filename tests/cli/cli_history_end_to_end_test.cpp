@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NewerSchema",
               [](const std::string& folder, const std::string& path) {
                 return OneRun(folder, path) &&
-                       Sql(path, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2");
+                       Sql(path, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99");
               },
               "Written by a newer version of the program (read only)"},
         Fault{"AFolderInItsPlace",
