@@ -8,7 +8,7 @@
 
 #include "history/postgresql_store.h"
 #include "history/sqlite_store.h"
-#include "history_fixture.h"
+#include "support/history_fixture.h"
 #include "support/postgres_server.h"
 
 namespace vqx::history {
