@@ -17,6 +17,8 @@ using HistoryOpener = std::function<OpenedHistory(const std::string& path, histo
 
 // The setting that names the history file.
 inline constexpr const char* KEY_HISTORY_FILE = "HistoryFile";
+// The setting that keeps runs of the window out of the history when 0.
+inline constexpr const char* KEY_HISTORY = "History";
 
 // An empty function restores the system's (history::OpenSqliteHistory).
 void SetHistoryOpener(HistoryOpener opener);

@@ -164,6 +164,9 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   // After a run (score_history.cpp): its stored record against the previous
   // comparable run, into historyChange.
   void NoteHistoryChanges(const bench::RunResult& result);
+  // After a run (run_history.cpp): the run into the history when it is one
+  // to keep; a warning box when the history cannot take it.
+  void StoreRunInHistory(const bench::RunResult& result, bool stopped, bool failed);
 
   // --- Zoom ---
   void OnZoom100();
@@ -215,6 +218,7 @@ class CQuarrimDlg : public CDHtmlMainDialog {
   bench::RandomSource random_;  // one sequence for all runs of the window
   MainRunObserver runObserver_;
   std::unique_ptr<bench::Run> run_;  // replaced only once ended
+  bool stopAsked_ = false;  // the user stopped the run started last
 };
 
 namespace testing {

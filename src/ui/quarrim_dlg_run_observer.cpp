@@ -23,6 +23,7 @@ void MainRunObserver::OnScore(const bench::RunResult& result) {
 }
 
 void MainRunObserver::OnFailure(const bench::RunFailure& failure) {
+  failed.store(true, std::memory_order_release);
   dialog_.MessageBoxOk(failure.Shown(), Caption());
 }
 

@@ -4,6 +4,7 @@
 // window's thread, in posting order, each with its value), and failures and
 // notices are shown in the window's message box, which the run waits for.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,10 @@ inline constexpr uint32_t RUN_DONE_MESSAGE = 0x0403;
 class MainRunObserver final : public bench::RunObserver {
  public:
   explicit MainRunObserver(CDHtmlDialogEx& dialog) : dialog_(dialog) {}
+
+  // A failure was shown since the window last cleared this (a run's start):
+  // set on the worker's thread, read on the window's after the run's end.
+  std::atomic<bool> failed{false};
 
   void OnStatus(const std::string& status) override;
   void OnScore(const bench::RunResult& result) override;

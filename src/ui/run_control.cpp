@@ -103,6 +103,8 @@ void CQuarrimDlg::StartRun(std::size_t test) {
 
   bench::RunServices services = RunServicesOfWindow();
   services.random = &random_;
+  stopAsked_ = false;
+  runObserver_.failed.store(false, std::memory_order_release);
   run_ = std::make_unique<bench::Run>(SpecOfPage(test), runTexts, services, runObserver_);
   // Nothing will report back when no thread starts: the window stays idle
   // and its menus usable.
@@ -130,7 +132,10 @@ int CQuarrimDlg::OnRandom4KB32QDClick(const std::string&) {
 }
 
 void CQuarrimDlg::StopRun() {
-  if (run_ != nullptr && run_->RequestStop()) SetElementHtmlPadded("Message", "Stopping...");
+  if (run_ != nullptr && run_->RequestStop()) {
+    stopAsked_ = true;
+    SetElementHtmlPadded("Message", "Stopping...");
+  }
   UnlockMenuBar();
 }
 
@@ -199,6 +204,7 @@ void CQuarrimDlg::OnRunDone(const bench::RunResult& result) {
     details->lastSettings = lastRunSettings;
     details->ShowLastRun();
   }
+  StoreRunInHistory(result, stopAsked_, runObserver_.failed.load(std::memory_order_acquire));
   NoteHistoryChanges(result);
   RefreshScoreTooltips();
   if (CHistoryDlg* history = CHistoryDlg::OpenWindow()) history->ShowHistory(true);

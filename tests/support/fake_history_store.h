@@ -25,6 +25,7 @@ class FakeHistoryStore : public history::HistoryStore {
     std::error_code writeOpenError;  // opening for changes fails with it
     std::error_code listError;    // List fails with it
     std::error_code forgetError;  // Forget fails with it
+    std::error_code addError;     // Add fails with it
     std::vector<std::string> forgotten;
     std::vector<std::string> openedPaths;
   };
@@ -49,6 +50,7 @@ class FakeHistoryStore : public history::HistoryStore {
   explicit FakeHistoryStore(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   platform::Status Add(const history::RunRecord& run) override {
+    if (state_->addError) return state_->addError;
     AddNewest(run);
     return {};
   }
