@@ -1,6 +1,8 @@
 #include "ui/history_dlg.h"
 
+#include "bench/run_texts.h"
 #include "history/comparison.h"
+#include "history/run_storing.h"
 #include "platform/whole_file.h"
 #include "ui/drive_select_html.h"
 #include "ui/history_csv.h"
@@ -21,9 +23,12 @@ std::string HistoryPagePath() {
   return (slash == std::string::npos ? std::string() : main.substr(0, slash + 1)) + "History.html";
 }
 
-// "reason: path", as the program's other failures name their cause.
-std::string CauseText(const std::error_code& error, const std::string& path) {
-  return error.message() + (path.empty() ? "" : ": " + path);
+// "reason: path", as the program's other failures name their cause; the
+// history's own causes (not a history file, a newer one, locked) in the
+// user's language.
+std::string CauseText(const std::error_code& error, const std::string& path,
+                      const bench::RunTexts& texts) {
+  return history::HistoryReason(error, texts) + (path.empty() ? "" : ": " + path);
 }
 
 }  // namespace
@@ -86,6 +91,7 @@ void CHistoryDlg::OnDocumentComplete(const std::string& url) {
   SetClientSize(ZoomedLength(HISTORY_PAGE_WIDTH, zoomFactor),
                 ZoomedLength(HISTORY_PAGE_HEIGHT, zoomFactor), 0);
   texts_ = LoadHistoryTexts(*this);
+  runTexts_ = bench::LoadRunTexts(currentLangPath, defaultLangPath);
   using i18n::Text;
   SetElementProperty("CompareLabel", PROPERTY_INNER_TEXT, GetLangText(Text::kHistoryCompare));
   SetElementProperty("AgainstLabel", PROPERTY_INNER_TEXT, GetLangText(Text::kHistoryAgainst));
@@ -152,7 +158,7 @@ void CHistoryDlg::ShowHistory(bool defaultPair) {
     store_.reset();
     SetElementHtml("Runs", "<p id=\"Unreadable\" class=\"note failure\">" +
                                HtmlEscape(texts_.unreadable) + "<br>" +
-                               HtmlEscape(CauseText(error, path_)) + "</p>");
+                               HtmlEscape(CauseText(error, path_, runTexts_)) + "</p>");
   } else {
     for (const history::RunRecord& run : records_) rows_.push_back(RowOfRecord(run, texts_));
     SetElementHtml("Runs", HistoryRunsHtml(rows_, texts_));
@@ -223,7 +229,7 @@ int CHistoryDlg::OnDeleteYesClick(const std::string&) {
   ShowPart("Confirm", false);
   if (const platform::Status forgotten = store_->Forget(id); !forgotten) {
     MessageBoxOk(GetLangText(i18n::Text::kHistoryDeleteFailed) + "\n" +
-                     CauseText(forgotten.error(), path_),
+                     CauseText(forgotten.error(), path_, runTexts_),
                  GetLangText(i18n::Text::kHistoryTitle));
   }
   ShowHistory(false);
@@ -253,7 +259,7 @@ int CHistoryDlg::OnExportClick(const std::string&) {
     if (const platform::Status saved = platform::SaveWholeFile(*path, HistoryCsv(records_)); !saved) {
       ShowStatus("");
       MessageBoxOk(GetLangText(i18n::Text::kHistoryExportFailed) + "\n" +
-                       CauseText(saved.error(), *path),
+                       CauseText(saved.error(), *path, runTexts_),
                    GetLangText(i18n::Text::kHistoryTitle));
       return;
     }

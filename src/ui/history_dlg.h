@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_texts.h"
 #include "history/history_store.h"
 #include "ui/history_html.h"
 #include "ui/html_main_dialog.h"
@@ -63,6 +64,7 @@ class CHistoryDlg : public CDHtmlDialogEx {
   const history::RunRecord* Record(const std::string& id) const;
 
   HistoryTexts texts_;
+  bench::RunTexts runTexts_;  // the history's causes in the user's words
   std::string path_;  // the history file
   std::unique_ptr<history::HistoryStore> store_;  // null when it could not be read
   std::vector<history::RunRecord> records_;       // newest first

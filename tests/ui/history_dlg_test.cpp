@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "history/history_status.h"
+#include "history/run_storing.h"
 #include "platform/ini_file.h"
 #include "support/main_window_fixture.h"
 
@@ -160,13 +161,14 @@ TEST_F(HistoryWindowTest, AnEmptyOrUnreadableHistorySaysSoInTheWindow) {
     std::error_code openError;
     std::error_code listError;
     const char* shown;
+    const char* reason;  // as the page names it
   };
   const Case cases[] = {
-      {"empty", {}, {}, "No runs in the history yet: every finished run is kept here."},
+      {"empty", {}, {}, "No runs in the history yet: every finished run is kept here.", nullptr},
       {"not a database", make_error_code(history::HistoryError::NotADatabase), {},
-       "The history could not be opened."},
+       "The history could not be opened.", "Not a history file"},
       {"unreadable", {}, std::error_code(EIO, std::system_category()),
-       "The history could not be opened."},
+       "The history could not be opened.", "Input/output error"},
   };
   for (const Case& c : cases) {
     history.state().openError = c.openError;
@@ -175,9 +177,8 @@ TEST_F(HistoryWindowTest, AnEmptyOrUnreadableHistorySaysSoInTheWindow) {
     test::FakeHtmlWindow& h = OpenHistory(OpenLoaded(dlg));
     const std::string runs = Html(h, "Runs");
     EXPECT_NE(runs.find(c.shown), std::string::npos) << c.what << ": " << runs;
-    const std::error_code error = c.openError ? c.openError : c.listError;
-    if (error) {
-      EXPECT_NE(runs.find("<br>" + error.message() + ": " + historyPath), std::string::npos)
+    if (c.reason != nullptr) {
+      EXPECT_NE(runs.find(std::string("<br>") + c.reason + ": " + historyPath), std::string::npos)
           << c.what << ": " << runs;
     }
     for (const char* part : {"Pair", "Comparison", "Actions"}) {
@@ -233,7 +234,8 @@ TEST_F(HistoryWindowTest, ADeletionTheHistoryRefusesIsShownWithItsCauseAndChange
   ASSERT_EQ(h.MessageBoxes().size(), 1u);
   EXPECT_EQ(h.MessageBoxes()[0].text,
             "The run could not be deleted from the history.\n" +
-                make_error_code(history::HistoryError::ReadOnly).message() + ": " + historyPath);
+                history::HistoryReason(make_error_code(history::HistoryError::ReadOnly), {}) +
+                ": " + historyPath);
   EXPECT_EQ(history.state().runs.size(), 3u);
   EXPECT_NE(Html(h, "Runs").find("data-run=\"new\""), std::string::npos);
   h.PressCloseBox();
