@@ -246,27 +246,15 @@ std::string HistoryPath(const CliOptions& options) {
   return options.historyFile.empty() ? history::DefaultHistoryPath() : options.historyFile;
 }
 
-history::DriveRecord DriveRecordOf(const std::optional<platform::Drive>& drive,
-                                   const bench::RunLocation& location) {
-  history::DriveRecord record;
-  record.letter = std::string(1, location.letter);
-  if (!drive) return record;
-  record.mountPoint = drive->mountPoint;
-  record.fsType = drive->fsType;
-  if (drive->device.rfind("/dev/", 0) == 0) record.blockDevice = drive->device;
-  return record;
-}
-
 // Adds the run to the history when it is one to keep; a history that cannot
 // take it costs the run nothing but a warning.
 void StoreInHistory(const bench::RunResult& result, const CliOptions& options,
                     const std::optional<platform::Drive>& drive, bool stopped, bool failed,
                     const bench::RunTexts& texts) {
-  history::RunContext context;
-  context.endedAt = history::IsoUtc(std::chrono::system_clock::now());
-  context.version = sysinfo::PRODUCT_VERSION;
-  sysinfo::ComposeOsName(context.os);
-  context.drive = DriveRecordOf(drive, result.spec.location);
+  std::string os;
+  sysinfo::ComposeOsName(os);
+  history::RunContext context = history::ContextNow(os);
+  context.drive = history::DriveRecordOf(drive ? &*drive : nullptr, result.spec.location.letter);
   context.comment = options.comment;
   context.stopped = stopped && !result.testsFinished;
   const history::RunRecord record = history::RecordOfRun(result, context);

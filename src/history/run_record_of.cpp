@@ -5,6 +5,7 @@
 
 #include "bench/bench_tests.h"
 #include "bench/iops.h"
+#include "sysinfo/product.h"
 
 namespace vqx::history {
 namespace {
@@ -41,7 +42,19 @@ RunRecord RecordOfRun(const bench::RunResult& result, const RunContext& context)
   run.sizeMib = static_cast<uint32_t>(result.spec.sizeBytes >> 20);
   run.passes = result.spec.passes;
   run.passLengthMs = result.spec.passLengthMs;
-  run.asyncBackend = context.asyncBackend;
+  if (run.drive.blockDevice.empty() && !result.device.blockDevices.empty()) {
+    run.drive.blockDevice = result.device.blockDevices.front();
+  }
+  if (run.drive.model.empty()) {
+    // A file system on several disks (btrfs, md) names each one.
+    for (const bench::DiskIdentity& disk : result.device.disks) {
+      if (disk.model.empty()) continue;
+      if (!run.drive.model.empty()) run.drive.model += " + ";
+      run.drive.model += disk.model;
+    }
+  }
+  if (run.drive.fsType.empty()) run.drive.fsType = result.device.fileSystem;
+  run.asyncBackend = context.asyncBackend.empty() ? result.queuedBackend : context.asyncBackend;
   run.comment = context.comment;
   run.stopped = context.stopped;
   for (int slot = 0; slot < bench::SCORE_COUNT; ++slot) {
@@ -59,6 +72,25 @@ RunRecord RecordOfRun(const bench::RunResult& result, const RunContext& context)
     run.results.push_back(record);
   }
   return run;
+}
+
+DriveRecord DriveRecordOf(const platform::Drive* drive, char letter) {
+  DriveRecord record;
+  record.letter = std::string(1, letter);
+  if (drive == nullptr) return record;
+  record.mountPoint = drive->mountPoint;
+  record.fsType = drive->fsType;
+  if (drive->device.rfind("/dev/", 0) == 0) record.blockDevice = drive->device;
+  return record;
+}
+
+RunContext ContextNow(const std::string& osLine) {
+  RunContext context;
+  context.endedAt = IsoUtc(std::chrono::system_clock::now());
+  context.host = platform::ReadHostName().value_or("");
+  context.version = sysinfo::PRODUCT_VERSION;
+  context.os = osLine;
+  return context;
 }
 
 std::string IsoUtc(std::chrono::system_clock::time_point when) {

@@ -6,6 +6,7 @@
 
 #include "bench/run_result.h"
 #include "history/run_record.h"
+#include "platform/drive_table.h"
 #include "platform/system_facts.h"
 
 namespace vqx::history {
@@ -24,8 +25,18 @@ struct RunContext {
 
 // The record of a run, with a new id; its results are those whose direction
 // ran all its passes (a stopped run's last direction is left out). Nothing
-// to store (an empty result list) when no direction finished.
+// to store (an empty result list) when no direction finished. The block
+// device, the model and the queued backend the context leaves empty come
+// from the result.
 RunRecord RecordOfRun(const bench::RunResult& result, const RunContext& context);
+
+// The drive of a run as the drive list showed it (`drive`, null when the
+// folder is on none listed), labelled with the run's letter.
+DriveRecord DriveRecordOf(const platform::Drive* drive, char letter);
+
+// What both front ends put beside every run: the end (now), this machine's
+// host name, the program's version and the OS line of the report.
+RunContext ContextNow(const std::string& osLine);
 
 // "2026-12-25T21:54:39Z".
 std::string IsoUtc(std::chrono::system_clock::time_point when);

@@ -39,10 +39,9 @@ history::DriveRecord DriveRecordOf(const bench::RunResult& result) {
 void CQuarrimDlg::StoreRunInHistory(const bench::RunResult& result, bool stopped, bool failed) {
   // "History=0": the user keeps no history of the window's runs.
   if (sysinfo::ReadSettingInt(settingsPath, KEY_HISTORY, 1) == 0) return;
-  history::RunContext context;
-  context.endedAt = history::IsoUtc(std::chrono::system_clock::now());
-  context.version = sysinfo::PRODUCT_VERSION;
-  sysinfo::ComposeOsName(context.os);
+  std::string os;
+  sysinfo::ComposeOsName(os);
+  history::RunContext context = history::ContextNow(os);  // the end, host, version and OS line
   context.drive = DriveRecordOf(result);
   context.comment = comment;
   context.stopped = stopped && !result.testsFinished;
