@@ -457,6 +457,10 @@ Found<std::unique_ptr<HistoryStore>> OpenConnection(const std::string& path, Acc
   sqlite3* db = connection.db;
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  // Closing would copy the log into the file and sync both: 20 ms of a run's
+  // end on ext4 (measured by scripts/bench-history.sh), for each run. The log
+  // is copied once it holds 1000 pages instead, by the commit that fills it.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (Status on = Execute(db, "PRAGMA foreign_keys = ON"); !on) return on.error();
   // The first read of the file: what is no database, or is locked, fails here,
   // before anything was written.
@@ -470,8 +474,13 @@ Found<std::unique_ptr<HistoryStore>> OpenConnection(const std::string& path, Acc
   } else if (!writing) {
     refusal = HistoryError::ReadOnly;
   } else if (sqlite3_db_readonly(db, "main") == 1) {
-    // SQLite opens a file it may not write read only, without a word.
-    refusal = std::make_error_code(std::errc::permission_denied);
+    // SQLite opens a file it may not write read only, without a word; a
+    // read-only mount is the folder's reason, else the file's permissions.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const Status writable = platform::CheckWritableDir(folder.empty() ? "." : folder);
+    refusal = writable.error() == std::errc::read_only_file_system
+                  ? writable.error()
+                  : std::make_error_code(std::errc::permission_denied);
   }
   if (!refusal && *version < known) {
     // WAL: readers never wait for a writer, and a commit appends to the log.

@@ -242,6 +242,9 @@ TEST(CliHistory, ALockHeldPastTheTimeoutCostsOnlyTheHistory) {
   const std::string dir = folder.Path().string();
   const std::string path = folder / "history.sqlite3";
   ASSERT_TRUE(OneRun(dir, path));
+  // The run is in the log; copied into the file now, the holder's close below
+  // has nothing to copy.
+  ASSERT_TRUE(Sql(path, "PRAGMA wal_checkpoint(TRUNCATE)"));
   const std::string before = FileBytes(path);
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
