@@ -23,7 +23,10 @@ if [[ -n ${1:-} ]]; then
 else
   work=$(mktemp -d "$PWD/$name.XXXXXX")
 fi
-trap 'rm -rf "$work"' EXIT
+# The measurements' runs stay out of the user's run history.
+history_home=$(mktemp -d)
+export XDG_DATA_HOME=$history_home
+trap 'rm -rf "$work" "$history_home"' EXIT
 
 avail_mem_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
 avail_disk_mb=$(df -Pm "$work" | awk 'NR == 2 {print $4}')
