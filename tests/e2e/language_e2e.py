@@ -3,7 +3,8 @@
 
 Runs inside the session that run_e2e.sh sets up. Starts vqx with
 LANG=ja_JP.UTF-8 and no settings file and checks the Japanese menu captions
-and selector tooltips; picks German from the Language menu and checks that
+and selector tooltips (the drive list's with the chosen drive's models on a
+second line, as vqx-cli --list-drives names them, in the language's words); picks German from the Language menu and checks that
 captions and tooltips change at once and that "Language" is stored; starts
 again and checks that German stays. Takes a screenshot of each language.
 
@@ -13,6 +14,7 @@ own; the expected texts are read from whichever files are used.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -143,13 +145,59 @@ def tooltip(window, element_id):
     return None if element is None else (element.description or element.name)
 
 
-def expect_language(window, language):
+# vqx-cli's words for a drive without a device of its own (and the one that
+# stands for a model the system does not give), which its --list-drives
+# prints in English whatever the language.
+CLI_NO_DEVICE = ("none: ", "unknown: ")
+CLI_MODEL_UNKNOWN = "model unknown"
+
+
+def listed_devices(vqx):
+    """The device column of vqx-cli --list-drives by drive letter."""
+    cli = os.path.join(os.path.dirname(os.path.abspath(vqx)), "vqx-cli")
+    result = subprocess.run([cli, "--list-drives"], capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        raise Failure(f"vqx-cli --list-drives failed: {result.stderr.strip()}")
+    return {line.split(":", 1)[0]: line.rsplit("\t", 1)[-1]
+            for line in result.stdout.splitlines() if "\t" in line}
+
+
+def models_line(device_line, language):
+    """What the drive list's tooltip shows under the language's text: the
+    models of the drive's disks, "; " between them, in the language's words;
+    None for a drive without devices (its tooltip is the language's text alone).
+    `device_line` is vqx-cli's: "/dev/vda: model unknown (virtio, ...)", or
+    "/dev/dm-0 (LUKS on partition) on /dev/sda: Model (SATA, ...); ...".
+    """
+    if device_line.startswith(CLI_NO_DEVICE):
+        return None
+    disks = re.sub(r"^\S+(?:, \S+)* \([^()]*\) on ", "", device_line)
+    models = []
+    for disk in disks.split("; "):
+        model = re.sub(r" \([^()]*\)$", "", disk.split(": ", 1)[-1])
+        models.append(language.text("Device", "MODEL_UNKNOWN") if model == CLI_MODEL_UNKNOWN else model)
+    return "; ".join(models)
+
+
+def drive_tooltip(window, language, devices):
+    """The drive list's tooltip as the user should see it: the language's text,
+    and on a second line the chosen drive's models."""
+    chosen = (window.selected_option("TestDrive") or "").strip()
+    models = models_line(devices.get(chosen[:1], "unknown: "), language)
+    wanted = language.text("Title", "TEST_DRIVE")
+    return wanted if models is None else wanted + "\n" + models
+
+
+def expect_language(window, language, devices):
     expected = [language.visible("Menu", key) for key in ("FILE", "EDIT", "THEME", "HELP")]
     expected.append(language.language_popup())
     window.wait_for(f"the {language.stem} menu captions {expected}",
                     lambda: menu_bar_texts(window) == expected, timeout=15)
-    for element_id, key in (("TestDrive", "TEST_DRIVE"), ("TestSize", "TEST_SIZE"),
-                            ("TestNumber", "TEST_NUMBER")):
+    wanted = drive_tooltip(window, language, devices)
+    window.wait_for(f"the {language.stem} tooltip of TestDrive ({wanted!r})",
+                    lambda: tooltip(window, "TestDrive") == wanted, timeout=10)
+    log(f"{language.stem}: the drive list's tooltip {tooltip(window, 'TestDrive')!r}")
+    for element_id, key in (("TestSize", "TEST_SIZE"), ("TestNumber", "TEST_NUMBER")):
         wanted = language.text("Title", key)
         window.wait_for(f"the {language.stem} tooltip of {element_id} ({wanted!r})",
                         lambda: tooltip(window, element_id) == wanted, timeout=10)
@@ -188,6 +236,7 @@ def run(args):
     env = e2e.window_env(home)
     env["LANG"] = "ja_JP.UTF-8"
     recorder = e2e.TitleRecorder()
+    devices = listed_devices(args.vqx)
     windows = []
     try:
         # --- Japanese by locale, no settings file ---
@@ -195,7 +244,7 @@ def run(args):
             raise Failure(f"{settings} exists before the first start")
         window = start(executable, env, home, recorder)
         windows.append(window)
-        expect_language(window, japanese)
+        expect_language(window, japanese, devices)
         if stored_language(settings) != japanese.stem:
             raise Failure(f"the settings file holds {stored_language(settings)!r}, not {japanese.stem!r}")
         e2e.screenshot(window, args.screenshots, "language-japanese.png")
@@ -203,7 +252,7 @@ def run(args):
         # --- German from the Language menu, at once ---
         submenu = "A-N" if "A" <= german.stem[:1] <= "N" else "O-Z"
         window.menu_command(japanese.language_popup(), submenu, german.item())
-        expect_language(window, german)
+        expect_language(window, german, devices)
         if stored_language(settings) != german.stem:
             raise Failure(f"the settings file holds {stored_language(settings)!r}, not {german.stem!r}")
         e2e.screenshot(window, args.screenshots, "language-german.png")
@@ -212,7 +261,7 @@ def run(args):
         # --- The next start keeps German, whatever the locale says ---
         window = start(executable, env, home, recorder)
         windows.append(window)
-        expect_language(window, german)
+        expect_language(window, german, devices)
         close(window, german)
         log("the next start keeps German")
     finally:
