@@ -157,6 +157,22 @@ int WaitExit(pid_t pid, int timeoutMs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Waits until the file holds `text` (the program has reached that point):
+// a fixed sleep is too short for a loaded 2-core machine; false after 10 s.
+bool WaitForText(const std::string& path, const std::string& text) {
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (FileText(path).find(text) == std::string::npos) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // How long the process may take to end after the second request: the grace
 // the run gets to clean up, and the exit itself, which ThreadSanitizer's
 // runtime makes about a second slower.
@@ -187,7 +203,8 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
       FAIL() << "nothing was held";
     }
     kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second request must find the first one taken.
+    EXPECT_TRUE(WaitForText(errFile, "Stopping...")) << FileText(errFile);
     const auto second = Clock::now();
     kill(pid, SIGTERM);
     const int code = WaitExit(pid, 10000);
@@ -212,11 +229,6 @@ TEST_P(CliFaultFsTest, SecondStopRequestEndsARunStuckOnTheDiskAndNamesItsFile) {
     for (const std::string& path : Entries(fs_.Source())) fs::remove_all(path);
     fs::remove(errFile);
   }
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // Whether a thread of the process sleeps in the kernel where no signal
@@ -252,7 +264,7 @@ TEST_P(CliStalledDriveTest, SecondStopEndsTheProgramsWorkAtOnceAndTheProcessWith
     FAIL() << "nothing was held";
   }
   kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForText(errFile, "Stopping...")) << FileText(errFile);
   const auto second = Clock::now();
   kill(pid, SIGTERM);
   const std::string said = "vqx-cli: The drive does not answer; the run ended without removing ";

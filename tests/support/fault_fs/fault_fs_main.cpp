@@ -89,8 +89,9 @@ std::string Rel(const char* path) {
   return path[1] == '\0' ? std::string(".") : std::string(path + 1);
 }
 
+// An unlinked file that is still open has no path (hard_remove, below).
 bool IsControl(const char* path) {
-  return strcmp(path, CONTROL_NAME) == 0;
+  return path != nullptr && strcmp(path, CONTROL_NAME) == 0;
 }
 
 // What the rules say about one operation: 0 to go on, or a negative errno.
@@ -240,6 +241,7 @@ int FsGetattr(const char* path, struct stat* st, fuse_file_info* fi) {
     st->st_gid = getgid();
     return 0;
   }
+  if (path == nullptr && fi == nullptr) return -ENOENT;
   const int rc = fi != nullptr && fi->fh != CONTROL_FH
                      ? fstat(static_cast<int>(fi->fh), st)
                      : fstatat(state.source, Rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW);
@@ -289,6 +291,7 @@ int FsChown(const char* path, uid_t uid, gid_t gid, fuse_file_info*) {
 
 int FsTruncate(const char* path, off_t size, fuse_file_info* fi) {
   if (IsControl(path)) return 0;
+  if (fi == nullptr && path == nullptr) return -ENOENT;
   if (fi != nullptr) return ftruncate(static_cast<int>(fi->fh), size) == 0 ? 0 : -errno;
   const int fd = openat(state.source, Rel(path).c_str(), O_WRONLY | O_NOFOLLOW);
   if (fd < 0) return -errno;
@@ -440,6 +443,13 @@ void* FsInit(fuse_conn_info*, fuse_config* config) {
   config->attr_timeout = 0;
   config->entry_timeout = 0;
   config->negative_timeout = 0;
+  // The kernel sends a closed file's RELEASE asynchronously, so an unlink
+  // right after the close may arrive while libfuse still counts the file
+  // open; it would then rename it to ".fuse_hiddenN" instead, and the
+  // program's removal of its folder fail with ENOTEMPTY (3 runs in about 800
+  // under a 15-way ctest with the cores busy). Every operation here works on
+  // the open descriptor, so an unlinked open file needs no name.
+  config->hard_remove = 1;
   if (state.readyFd >= 0) {
     const char ready = '1';
     if (write(state.readyFd, &ready, 1) != 1) perror("vqx-fault-fs: ready");
