@@ -33,6 +33,7 @@ struct RunTexts {
   std::string historyNewer{i18n::English(i18n::Text::kHistoryNewer)};
   std::string historyNotDatabase{i18n::English(i18n::Text::kHistoryNotDatabase)};
   std::string historyBusy{i18n::English(i18n::Text::kHistoryBusy)};
+  std::string historyNotSent{i18n::English(i18n::Text::kHistoryNotSent)};
 };
 
 // Which text of the language files each of those English-backed fields holds.
@@ -56,6 +57,7 @@ inline const RunTextKey RUN_TEXT_KEYS[] = {
     {i18n::Text::kHistoryNewer, &RunTexts::historyNewer},
     {i18n::Text::kHistoryNotDatabase, &RunTexts::historyNotDatabase},
     {i18n::Text::kHistoryBusy, &RunTexts::historyBusy},
+    {i18n::Text::kHistoryNotSent, &RunTexts::historyNotSent},
 };
 
 // Sets every field of RUN_TEXT_KEYS to what `lookup` gives for its text: the

@@ -7,6 +7,7 @@
 
 #include "bench/bench_tests.h"
 #include "bench/pass_length.h"
+#include "history/connection_text.h"
 
 namespace vqx::cli {
 namespace {
@@ -75,7 +76,7 @@ bool TakesValue(const std::string& name) {
   return name == "--test" || name == "--size" || name == "--passes" || name == "--drive" ||
          name == "--dir" || name == "--data" || name == "--pass-ms" || name == "--lang" ||
          name == "--comment" || name == "--io" || name == "--svg" || name == "--history-file" ||
-         name == "--limit" || name == "--forget";
+         name == "--limit" || name == "--forget" || name == "--store" || name == "--host";
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
         if (!IsRunIdText(id)) return Refuse("\"" + id + "\" is not a run id (see --history)");
       }
       if (o.history != HistoryCommand::None && o.history != HistoryCommand::Compare) {
-        return Refuse("--history, --compare and --forget cannot be used together");
+        return Refuse("--history, --compare, --forget and --sync cannot be used together");
       }
       o.history = HistoryCommand::Compare;
       continue;
@@ -179,7 +180,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       const HistoryCommand command =
           name == "--history" ? HistoryCommand::List : HistoryCommand::Forget;
       if (o.history != HistoryCommand::None && o.history != command) {
-        return Refuse("--history, --compare and --forget cannot be used together");
+        return Refuse("--history, --compare, --forget and --sync cannot be used together");
       }
       o.history = command;
       if (value) {
@@ -199,6 +200,20 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
       o.historyFile = *value;
     } else if (name == "--no-history") {
       o.noHistory = true;
+    } else if (name == "--store") {
+      if (!history::IsServerConnection(*value)) {
+        return Refuse("--store takes a postgresql:// URI or a connection string such as "
+                      "\"host=NAME dbname=NAME\", not \"" + history::ShownConnection(*value) + "\"");
+      }
+      o.store = *value;
+    } else if (name == "--host") {
+      if (value->empty()) return Refuse("--host needs a host name");
+      o.host = *value;
+    } else if (name == "--sync") {
+      if (o.history != HistoryCommand::None && o.history != HistoryCommand::Sync) {
+        return Refuse("--history, --compare, --forget and --sync cannot be used together");
+      }
+      o.history = HistoryCommand::Sync;
     } else if (name == "--pass-ms") {
       auto ms = bench::ParsePassMs(*value);
       if (!ms) return Refuse("--pass-ms takes " + std::string(bench::PASS_MS_RANGE_TEXT));
@@ -224,6 +239,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args, const char* pas
     return Refuse("--report goes with a run, not with the history");
   }
   if (o.history == HistoryCommand::Forget && o.json) return Refuse("--json does not go with --forget");
+  if (!o.host.empty() && o.history != HistoryCommand::List) return Refuse("--host goes with --history");
+  if (o.history == HistoryCommand::Sync && o.store.empty()) {
+    return Refuse("--sync needs --store: the server to send the waiting runs to");
+  }
+  if (o.history == HistoryCommand::Sync && (o.json || o.csv)) {
+    return Refuse("--json and --csv do not go with --sync");
+  }
+  if (!o.store.empty() && o.noHistory) return Refuse("--store and --no-history cannot be used together");
   if (o.history != HistoryCommand::None && o.noHistory) {
     return Refuse("--no-history cannot be used with the history's commands");
   }
@@ -247,11 +270,13 @@ std::string UsageText() {
          "               [--io cached|direct] [--pass-ms MS] [--lang STEM]\n"
          "               [--json | --report [--comment TEXT] [--details]]\n"
          "               [--svg FILE] [--show-serial] [--quiet]\n"
-         "               [--history-file FILE] [--no-history]\n"
+         "               [--history-file FILE] [--store CONNECTION] [--no-history]\n"
          "       vqx-cli --list-drives [--show-serial] | --help | --version\n"
-         "       vqx-cli --history [--json | --csv] [--drive LETTER] [--limit N]\n"
-         "       vqx-cli --compare ID ID [--json]\n"
-         "       vqx-cli --forget ID\n"
+         "       vqx-cli --history [--json | --csv] [--drive LETTER] [--host NAME]\n"
+         "               [--limit N] [--store CONNECTION]\n"
+         "       vqx-cli --compare ID ID [--json] [--store CONNECTION]\n"
+         "       vqx-cli --forget ID [--store CONNECTION]\n"
+         "       vqx-cli --sync --store CONNECTION\n"
          "\n"
          "Measures how fast a drive reads and writes a test file of its own, which is\n"
          "created in a new folder and removed again at the end.\n"
@@ -290,14 +315,23 @@ std::string UsageText() {
          "  --history-file FILE  the run history (default:\n"
          "                   $XDG_DATA_HOME/veskquarrim/history.sqlite3, else\n"
          "                   ~/.local/share/veskquarrim/history.sqlite3)\n"
+         "  --store CONNECTION  keep the history on a PostgreSQL server shared by many\n"
+         "                   machines (postgresql://USER@HOST/DB or \"host=... dbname=...\",\n"
+         "                   TLS and passwords as libpq takes them): each run is sent\n"
+         "                   there, and the history's commands work on it; a run the\n"
+         "                   server cannot take is kept in the history file marked not\n"
+         "                   sent, and sent first by the next run or by --sync\n"
          "  --no-history     do not add this run to the history\n"
          "  --history        list the stored runs, newest first, with their ids\n"
          "  --csv            with --history: the list as CSV\n"
          "  --limit N        with --history: only the newest N runs (with --drive: of\n"
          "                   that drive)\n"
+         "  --host NAME      with --history: only the runs of this host\n"
          "  --compare A B    the results of two stored runs side by side, with the\n"
          "                   change from A to B in per cent (an id's first digits do)\n"
          "  --forget ID      delete a run from the history\n"
+         "  --sync           send the runs waiting in the history file to the --store\n"
+         "                   server, each once\n"
          "  --help           print this text\n"
          "  --version        print the version and how this program was built\n"
          "\n"

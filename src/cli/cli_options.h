@@ -11,7 +11,7 @@ namespace vqx::cli {
 enum class TestSet { All, Sequential, Random512KB, Random4KB, Random4KB32QD };
 
 // What vqx-cli does with the run history instead of a run.
-enum class HistoryCommand { None, List, Compare, Forget };
+enum class HistoryCommand { None, List, Compare, Forget, Sync };
 
 struct CliOptions {
   TestSet test = TestSet::All;
@@ -36,6 +36,11 @@ struct CliOptions {
   // The run history: where it is ("" the user's data folder), and whether a
   // run is stored in it.
   std::string historyFile;
+  // A shared server that keeps the history in place of the file (a libpq
+  // connection string or postgresql:// URI); the file then holds only the
+  // runs the server could not take yet.
+  std::string store;
+  std::string host;         // with --history: only this host's runs
   bool noHistory = false;
   HistoryCommand history = HistoryCommand::None;
   bool csv = false;         // with --history

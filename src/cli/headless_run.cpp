@@ -259,12 +259,20 @@ void StoreInHistory(const bench::RunResult& result, const CliOptions& options,
   context.stopped = stopped && !result.testsFinished;
   const history::RunRecord record = history::RecordOfRun(result, context);
   if (!history::ShouldStore(result.testsFinished, context.stopped, failed, record)) return;
-  const std::string warning = history::StoreRun(HistoryPath(options), record, texts);
+  const std::string warning =
+      options.store.empty() ? history::StoreRun(HistoryPath(options), record, texts)
+                            : history::SendRun(options.store, HistoryPath(options), record, texts);
   if (!warning.empty()) std::cerr << Prefixed(warning) << '\n';
 }
 
 int HistoryCommandMain(const CliOptions& options) {
   const std::string path = HistoryPath(options);
+  if (!options.store.empty()) {
+    const CommandOutput output = RunServerHistoryCommand(options, path);
+    if (!output.err.empty()) std::cerr << Prefixed(output.err) << '\n';
+    if (output.exitCode != EXIT_OK) return output.exitCode;
+    return PrintOut(output.out);
+  }
   if (path.empty()) {
     return Fail("there is no history file: neither XDG_DATA_HOME nor HOME is set (give "
                 "--history-file)");

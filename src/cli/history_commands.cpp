@@ -5,7 +5,10 @@
 #include <optional>
 
 #include "cli/history_format.h"
+#include "history/connection_text.h"
 #include "history/history_store.h"
+#include "history/postgresql_store.h"
+#include "history/shared_sending.h"
 #include "history/sqlite_store.h"
 
 namespace vqx::cli {
@@ -61,9 +64,55 @@ std::optional<RunRecord> FindRun(HistoryStore& store, const std::string& id,
   return std::nullopt;
 }
 
+// The server's words beside the cause, when it said more.
+std::string CauseText(const std::error_code& cause, const std::string& reason) {
+  return reason.empty() ? cause.message() : cause.message() + " (" + reason + ")";
+}
+
 CommandOutput NoSuchRun(const std::string& id) {
   return Failed(EXIT_BAD_ARGUMENTS,
                 "no run in the history has the id \"" + id + "\" (see --history)");
+}
+
+// --history on `store` (null: an empty history, a file not made yet).
+CommandOutput ListOn(HistoryStore* store, const CliOptions& options, const std::string& place) {
+  std::vector<RunRecord> runs;
+  if (store != nullptr) {
+    history::RunFilter filter;
+    if (options.driveLetter != 0) filter.drive = std::string(1, options.driveLetter);
+    filter.host = options.host;
+    filter.limit = options.limit;
+    Found<std::vector<RunRecord>> listed = store->List(filter);
+    if (!listed) {
+      return Failed(EXIT_FAILED, "the history could not be read\n" +
+                                     CauseText(listed.error(), store->Reason()) + ": " + place);
+    }
+    runs = std::move(*listed);
+  }
+  CommandOutput output;
+  output.out = options.json ? HistoryJson(runs) : options.csv ? HistoryCsv(runs) : HistoryTable(runs);
+  return output;
+}
+
+// --compare and --forget on `store`; `place` names it in messages.
+CommandOutput CompareOrForgetOn(HistoryStore& store, const CliOptions& options,
+                                const std::string& place) {
+  CommandOutput failure;
+  const std::optional<RunRecord> first = FindRun(store, options.runIds[0], place, failure);
+  if (!first) return failure;
+
+  if (options.history == HistoryCommand::Forget) {
+    if (const history::Status forgotten = store.Forget(first->id); !forgotten) {
+      return Failed(EXIT_FAILED, "the run could not be removed from the history\n" +
+                                     CauseText(forgotten.error(), store.Reason()) + ": " + place);
+    }
+    return {};
+  }
+  const std::optional<RunRecord> second = FindRun(store, options.runIds[1], place, failure);
+  if (!second) return failure;
+  CommandOutput output;
+  output.out = options.json ? ComparisonJson(*first, *second) : ComparisonTable(*first, *second);
+  return output;
 }
 
 }  // namespace
@@ -74,42 +123,43 @@ CommandOutput RunHistoryCommand(const CliOptions& options, const std::string& pa
   if (!exists && missing) return Unreadable(missing, path);
 
   if (options.history == HistoryCommand::List) {
-    std::vector<RunRecord> runs;
-    if (exists) {
-      Found<std::unique_ptr<HistoryStore>> store = history::OpenSqliteHistory(path, Access::ReadOnly);
-      if (!store) return Unreadable(store.error(), path);
-      history::RunFilter filter;
-      if (options.driveLetter != 0) filter.drive = std::string(1, options.driveLetter);
-      filter.limit = options.limit;
-      Found<std::vector<RunRecord>> listed = (*store)->List(filter);
-      if (!listed) return Unreadable(listed.error(), path);
-      runs = std::move(*listed);
-    }
-    CommandOutput output;
-    output.out = options.json ? HistoryJson(runs) : options.csv ? HistoryCsv(runs) : HistoryTable(runs);
-    return output;
+    if (!exists) return ListOn(nullptr, options, path);
+    Found<std::unique_ptr<HistoryStore>> store = history::OpenSqliteHistory(path, Access::ReadOnly);
+    if (!store) return Unreadable(store.error(), path);
+    return ListOn(store->get(), options, path);
   }
 
   if (!exists) return NoSuchRun(options.runIds[0]);
   const Access access = options.history == HistoryCommand::Forget ? Access::ReadWrite : Access::ReadOnly;
   Found<std::unique_ptr<HistoryStore>> store = history::OpenSqliteHistory(path, access);
   if (!store) return Unreadable(store.error(), path);
-  CommandOutput failure;
-  const std::optional<RunRecord> first = FindRun(**store, options.runIds[0], path, failure);
-  if (!first) return failure;
+  return CompareOrForgetOn(**store, options, path);
+}
 
-  if (options.history == HistoryCommand::Forget) {
-    if (const history::Status forgotten = (*store)->Forget(first->id); !forgotten) {
-      return Failed(EXIT_FAILED, "the run could not be removed from the history\n" +
-                                     forgotten.error().message() + ": " + path);
+CommandOutput RunServerHistoryCommand(const CliOptions& options, const std::string& path) {
+  const std::string shown = history::ShownConnection(options.store);
+  if (options.history == HistoryCommand::Sync) {
+    const history::SendOutcome outcome = history::SendToServer(options.store, path, nullptr);
+    CommandOutput output;
+    output.out = std::to_string(outcome.waitingSent) + " waiting run" +
+                 (outcome.waitingSent == 1 ? "" : "s") + " sent to " + shown + "; " +
+                 std::to_string(outcome.stillWaiting) + " still waiting\n";
+    if (outcome.serverCause) {
+      output.exitCode = EXIT_FAILED;
+      output.err = "the waiting runs could not all be sent (" +
+                   std::to_string(outcome.stillWaiting) + " still waiting)\n" +
+                   CauseText(outcome.serverCause, outcome.serverReason) + ": " + shown;
     }
-    return {};
+    return output;
   }
-  const std::optional<RunRecord> second = FindRun(**store, options.runIds[1], path, failure);
-  if (!second) return failure;
-  CommandOutput output;
-  output.out = options.json ? ComparisonJson(*first, *second) : ComparisonTable(*first, *second);
-  return output;
+  std::string reason;
+  Found<std::unique_ptr<HistoryStore>> store = history::OpenPostgresHistory(options.store, &reason);
+  if (!store) {
+    return Failed(EXIT_FAILED, "the history could not be read\n" +
+                                   CauseText(store.error(), reason) + ": " + shown);
+  }
+  if (options.history == HistoryCommand::List) return ListOn(store->get(), options, shown);
+  return CompareOrForgetOn(**store, options, shown);
 }
 
 }  // namespace vqx::cli

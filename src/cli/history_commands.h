@@ -19,4 +19,9 @@ struct CommandOutput {
 // is not created. An unknown id, or first digits of more than one, is exit 2.
 CommandOutput RunHistoryCommand(const CliOptions& options, const std::string& path);
 
+// The same on the shared server of `options.store`; --sync sends it the runs
+// waiting in the history file at `path`. Every message shows the connection
+// without its password.
+CommandOutput RunServerHistoryCommand(const CliOptions& options, const std::string& path);
+
 }  // namespace vqx::cli

@@ -36,7 +36,18 @@ std::string Trimmed(const char* message) {
   for (const char* head : {"ERROR:  ", "FATAL:  "}) {
     if (text.rfind(head, 0) == 0) text.erase(0, std::strlen(head));
   }
-  return text;
+  // libpq's hints come on lines of their own ("\n\tIs the server running
+  // ..."); a warning holds the reason on one line.
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\t') {
+      while (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\t')) ++i;
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
 }
 
 // What a failed statement's SQLSTATE says, in the history's causes.

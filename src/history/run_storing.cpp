@@ -1,6 +1,8 @@
 #include "history/run_storing.h"
 
+#include "history/connection_text.h"
 #include "history/history_status.h"
+#include "history/shared_sending.h"
 #include "history/sqlite_store.h"
 
 namespace vqx::history {
@@ -22,6 +24,20 @@ std::string StoreRun(const std::string& path, const RunRecord& record,
     return HistoryWarning(added.error(), path, texts);
   }
   return {};
+}
+
+std::string SendRun(const std::string& connection, const std::string& localPath,
+                    const RunRecord& record, const bench::RunTexts& texts) {
+  const SendOutcome outcome = SendToServer(connection, localPath, &record);
+  if (outcome.sent) return {};
+  const std::string server = ShownConnection(connection);
+  std::string because = HistoryReason(outcome.serverCause, texts);
+  if (!outcome.serverReason.empty()) because += " (" + outcome.serverReason + ")";
+  if (outcome.keptHere) return texts.historyNotSent + "\n" + because + ": " + server;
+  // Neither took it: both reasons, the server's first.
+  return texts.historyNotAdded + "\n" + because + ": " + server + "\n" +
+         HistoryReason(outcome.localCause, texts) + ": " +
+         (localPath.empty() ? std::string("$XDG_DATA_HOME") : localPath);
 }
 
 std::string HistoryReason(const std::error_code& cause, const bench::RunTexts& texts) {

@@ -22,6 +22,13 @@ bool ShouldStore(bool testsFinished, bool stopped, bool failed, const RunRecord&
 std::string StoreRun(const std::string& path, const RunRecord& record,
                      const bench::RunTexts& texts);
 
+// The same when a shared server keeps the history (`connection`): the run
+// goes there, after what waits in the file at `localPath`; a server that
+// cannot take it leaves it in that file marked not sent, and the warning
+// says so with the server's reason and the connection without its password.
+std::string SendRun(const std::string& connection, const std::string& localPath,
+                    const RunRecord& record, const bench::RunTexts& texts);
+
 // The cause in the user's words where the history has its own, else the system's.
 std::string HistoryReason(const std::error_code& cause, const bench::RunTexts& texts);
 std::string HistoryWarning(const std::error_code& cause, const std::string& path,

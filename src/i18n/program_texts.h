@@ -45,6 +45,7 @@ enum class Text : int {
   kHistoryNewer,
   kHistoryNotDatabase,
   kHistoryBusy,
+  kHistoryNotSent,
   // Title: the scores' tooltips
   kDriveShare,
   kDriveShareUnknown,
@@ -166,6 +167,9 @@ inline constexpr ProgramText PROGRAM_TEXTS[] = {
      "Written by a newer version of the program (read only)"},
     {Text::kHistoryNotDatabase, "Message", "HISTORY_NOT_DATABASE", "Not a history file"},
     {Text::kHistoryBusy, "Message", "HISTORY_BUSY", "Locked by another program for too long"},
+    {Text::kHistoryNotSent, "Message", "HISTORY_NOT_SENT",
+     "The run could not be sent to the history server. It is kept in this computer's history "
+     "and sent with the next run."},
 
     {Text::kDriveShare, "Title", "DRIVE_SHARE", "Drive share: %1 %"},
     {Text::kDriveShareUnknown, "Title", "DRIVE_SHARE_UNKNOWN", "Drive share: unknown"},
