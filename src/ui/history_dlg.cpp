@@ -28,7 +28,7 @@ std::string HistoryPagePath() {
 // user's language.
 std::string CauseText(const std::error_code& error, const std::string& path,
                       const bench::RunTexts& texts) {
-  return history::HistoryReason(error, texts) + (path.empty() ? "" : ": " + path);
+  return history::HistoryReason(error, texts) + (path.empty() ? "" : ": " + ShownHistoryPlace(path));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/history_services.h"
 
+#include "history/connection_text.h"
 #include "history/history_path.h"
+#include "history/postgresql_store.h"
 #include "sysinfo/settings.h"
 
 namespace vqx::ui {
@@ -17,10 +19,20 @@ void SetHistoryOpener(HistoryOpener opener) {
   Opener() = std::move(opener);
 }
 
-std::string WindowHistoryPath(const std::string& settingsPath) {
+std::string WindowHistoryFile(const std::string& settingsPath) {
   const std::string chosen = sysinfo::ReadSettingString(settingsPath, KEY_HISTORY_FILE, "");
   if (!chosen.empty()) return chosen;
   return history::DefaultHistoryPath();
+}
+
+std::string WindowHistoryPath(const std::string& settingsPath) {
+  const std::string server = sysinfo::ReadSettingString(settingsPath, KEY_HISTORY_STORE, "");
+  if (history::IsServerConnection(server)) return server;
+  return WindowHistoryFile(settingsPath);
+}
+
+std::string ShownHistoryPlace(const std::string& place) {
+  return history::IsServerConnection(place) ? history::ShownConnection(place) : place;
 }
 
 namespace {
@@ -28,6 +40,7 @@ namespace {
 OpenedHistory Open(const std::string& path, history::Access access) {
   if (Opener()) return Opener()(path, access);
   if (path.empty()) return std::error_code(ENOENT, std::system_category());
+  if (history::IsServerConnection(path)) return history::OpenPostgresHistory(path);
   return history::OpenSqliteHistory(path, access);
 }
 

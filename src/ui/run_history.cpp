@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "history/connection_text.h"
 #include "history/run_record_of.h"
 #include "history/run_storing.h"
 #include "sysinfo/os_name.h"
@@ -48,6 +49,14 @@ void CQuarrimDlg::StoreRunInHistory(const bench::RunResult& result, bool stopped
   const history::RunRecord record = history::RecordOfRun(result, context);
   if (!history::ShouldStore(result.testsFinished, context.stopped, failed, record)) return;
   const std::string path = WindowHistoryPath(settingsPath);
+  if (history::IsServerConnection(path)) {
+    // A shared server: the run goes there, after what waits in the file; a
+    // server that cannot take it leaves it waiting in the file.
+    const std::string warning =
+        history::SendRun(path, WindowHistoryFile(settingsPath), record, runTexts);
+    if (!warning.empty()) MessageBoxOk(warning, CurrentApplicationPaths().appTitle);
+    return;
+  }
   std::error_code cause;
   if (OpenedHistory opened = OpenWindowHistory(path)) {
     if (const platform::Status added = (*opened)->Add(record); !added) cause = added.error();

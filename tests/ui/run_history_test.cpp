@@ -4,9 +4,14 @@
 // warning, never the run's scores.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "history/history_status.h"
+#include "history/sqlite_store.h"
 #include "platform/ini_file.h"
+#include "support/history_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/postgres_server.h"
 
 namespace vqx::ui {
 namespace {
@@ -84,6 +89,45 @@ TEST_F(RunHistoryTest, AHistoryThatRefusesTheRunWarnsAndKeepsTheScores) {
             "Locked by another program for too long: /data/runs.sqlite3");
   EXPECT_EQ(dlg.score[0], 500.0);
   EXPECT_EQ(dlg.score[1], 501.0);
+}
+
+TEST_F(RunHistoryTest, WithASharedServerTheRunGoesThereOrWaitsInTheFileWithAWarning) {
+  vqx::testing::PostgresServer server;
+  VQX_REQUIRE_POSTGRES(server);
+  ASSERT_TRUE(server.RequirePassword("lab", "s3cret-horse"));
+  std::string out;
+  ASSERT_TRUE(server.Sql("GRANT CREATE ON SCHEMA public TO lab", &out)) << out;
+  const std::string connection = "host=" + server.SocketDir() +
+                                 " port=" + std::to_string(vqx::testing::PostgresServer::kPort) +
+                                 " user=lab password=s3cret-horse dbname=postgres";
+  history::testing::TempFolder folder;
+  const std::string file = folder / "runs.sqlite3";
+  platform::WriteIniString(paths.settingsPath, "Setting", "HistoryStore", connection);
+  platform::WriteIniString(paths.settingsPath, "Setting", "HistoryFile", file);
+  CQuarrimDlg dlg;
+  test::FakeHtmlWindow& main = OpenLoaded(dlg);
+
+  dlg.RunObserverOf().OnDone(Finished());
+  main.RunPosted();
+  EXPECT_TRUE(main.MessageBoxes().empty());
+  ASSERT_TRUE(server.Sql("SELECT drive_model FROM runs", &out)) << out;
+  EXPECT_EQ(out, "Fast SSD 1TB\n");
+  EXPECT_TRUE(history.state().runs.empty());  // not the file's store
+  EXPECT_NE(access(file.c_str(), F_OK), 0);
+
+  ASSERT_TRUE(server.Stop());
+  dlg.RunObserverOf().OnDone(Finished());
+  main.RunPosted();
+  ASSERT_EQ(main.MessageBoxes().size(), 1u);
+  const std::string warning = main.MessageBoxes()[0].text;
+  EXPECT_NE(warning.find("could not be sent to the history server"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("password=***"), std::string::npos) << warning;
+  EXPECT_EQ(warning.find("s3cret"), std::string::npos) << warning;
+  auto kept = history::OpenSqliteHistory(file, history::Access::ReadOnly);
+  ASSERT_TRUE(kept) << kept.error().message();
+  auto waiting = history::UnsentRunsOf(**kept)->Unsent();
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->size(), 1u);
 }
 
 }  // namespace
