@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "history/stored_columns.h"
+
 namespace vqx::history {
 namespace {
 
@@ -132,58 +134,21 @@ class Params {
   std::vector<bool> null_;
 };
 
-constexpr const char* RUN_COLUMNS =
-    "seq, id, started_at, ended_at, host, version, os, drive_letter, mount_point, fs_type, "
-    "block_device, drive_model, io_mode, test_data, test_set, size_mib, passes, pass_ms, "
-    "async_backend, comment, stopped";
+// One row of a statement's result, read as a store's row is.
+class Row {
+ public:
+  Row(const Result& rows, int row) : rows_(rows), row_(row) {}
+  std::string Text(int column) const { return rows_.Text(row_, column); }
+  long long Int(int column) const { return rows_.Int(row_, column); }
+  double Real(int column) const { return rows_.Real(row_, column); }
+  std::optional<double> OptionalReal(int column) const { return rows_.OptionalReal(row_, column); }
+  bool IsNull(int column) const { return rows_.IsNull(row_, column); }
+  bool Flag(int column) const { return rows_.Text(row_, column) == "t"; }
 
-RunRecord RunOfRow(const Result& rows, int row) {
-  RunRecord run;
-  run.id = rows.Text(row, 1);
-  run.startedAt = rows.Text(row, 2);
-  run.endedAt = rows.Text(row, 3);
-  run.host = rows.Text(row, 4);
-  run.version = rows.Text(row, 5);
-  run.os = rows.Text(row, 6);
-  run.drive.letter = rows.Text(row, 7);
-  run.drive.mountPoint = rows.Text(row, 8);
-  run.drive.fsType = rows.Text(row, 9);
-  run.drive.blockDevice = rows.Text(row, 10);
-  run.drive.model = rows.Text(row, 11);
-  run.ioMode = rows.Text(row, 12);
-  run.testData = rows.Text(row, 13);
-  run.testSet = rows.Text(row, 14);
-  run.sizeMib = static_cast<uint32_t>(rows.Int(row, 15));
-  run.passes = static_cast<int32_t>(rows.Int(row, 16));
-  run.passLengthMs = static_cast<uint32_t>(rows.Int(row, 17));
-  run.asyncBackend = rows.Text(row, 18);
-  run.comment = rows.Text(row, 19);
-  run.stopped = rows.Text(row, 20) == "t";
-  return run;
-}
-
-constexpr const char* RESULT_COLUMNS =
-    "run, slot, mbps, iops, drive_percent, latency_count, latency_p50_ns, latency_p90_ns, "
-    "latency_p99_ns, latency_p999_ns, latency_max_ns";
-
-ResultRecord ResultOfRow(const Result& rows, int row) {
-  ResultRecord result;
-  result.slot = static_cast<int>(rows.Int(row, 1));
-  result.mbps = rows.Real(row, 2);
-  result.iops = rows.OptionalReal(row, 3);
-  result.drivePercent = rows.OptionalReal(row, 4);
-  if (!rows.IsNull(row, 5)) {
-    LatencyRecord latency;
-    latency.count = static_cast<uint64_t>(rows.Int(row, 5));
-    latency.p50 = static_cast<uint64_t>(rows.Int(row, 6));
-    latency.p90 = static_cast<uint64_t>(rows.Int(row, 7));
-    latency.p99 = static_cast<uint64_t>(rows.Int(row, 8));
-    latency.p999 = static_cast<uint64_t>(rows.Int(row, 9));
-    latency.max = static_cast<uint64_t>(rows.Int(row, 10));
-    result.latency = latency;
-  }
-  return result;
-}
+ private:
+  const Result& rows_;
+  int row_;
+};
 
 // The same choice of runs as the history file's: a drive by letter, mount
 // point or block device, a host, the newest `limit` (NULL: all).
@@ -354,7 +319,7 @@ class PostgresStore final : public HistoryStore {
     std::unordered_map<long long, size_t> bySeq;
     for (int row = 0; row < runRows.Rows(); ++row) {
       bySeq.emplace(runRows.Int(row, 0), runs.size());
-      runs.push_back(RunOfRow(runRows, row));
+      runs.push_back(RunOfRow(Row(runRows, row)));
     }
     const std::string resultSql = std::string("SELECT ") + RESULT_COLUMNS +
                                   " FROM results WHERE run IN (SELECT seq FROM runs WHERE " +
@@ -363,7 +328,7 @@ class PostgresStore final : public HistoryStore {
     if (!resultRows.Ok()) return Cause(resultRows);
     for (int row = 0; row < resultRows.Rows(); ++row) {
       const auto found = bySeq.find(resultRows.Int(row, 0));
-      if (found != bySeq.end()) runs[found->second].results.push_back(ResultOfRow(resultRows, row));
+      if (found != bySeq.end()) runs[found->second].results.push_back(ResultOfRow(Row(resultRows, row)));
     }
     return runs;
   }
@@ -373,12 +338,12 @@ class PostgresStore final : public HistoryStore {
     Result runRow(Run(runSql.c_str(), Params().Text(id)));
     if (!runRow.Ok()) return Cause(runRow);
     if (runRow.Rows() == 0) return HistoryError::UnknownRun;
-    RunRecord run = RunOfRow(runRow, 0);
+    RunRecord run = RunOfRow(Row(runRow, 0));
     const std::string resultSql = std::string("SELECT ") + RESULT_COLUMNS +
                                   " FROM results WHERE run = $1 ORDER BY slot";
     Result resultRows(Run(resultSql.c_str(), Params().Text(runRow.Text(0, 0))));
     if (!resultRows.Ok()) return Cause(resultRows);
-    for (int row = 0; row < resultRows.Rows(); ++row) run.results.push_back(ResultOfRow(resultRows, row));
+    for (int row = 0; row < resultRows.Rows(); ++row) run.results.push_back(ResultOfRow(Row(resultRows, row)));
     return run;
   }
 
