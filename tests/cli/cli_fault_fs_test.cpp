@@ -243,6 +243,21 @@ bool HasThreadInUninterruptibleSleep(pid_t pid) {
   return false;
 }
 
+// Waits until the process has made its exit call: its main thread is then a
+// zombie (state Z) while the thread stuck in the kernel keeps the process;
+// false after 10 s. Under ThreadSanitizer on two busy cores the exit comes
+// more than 100 ms after the message that precedes it.
+bool WaitForExitCall(pid_t pid) {
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // A drive that does not answer at all, not even to a fatal signal (as a
 // dying disk, or a hard NFS mount whose server is gone): on the synchronous
 // passes and the thread pool, a read sleeps in the kernel (state D), where
@@ -277,7 +292,7 @@ TEST_P(CliStalledDriveTest, SecondStopEndsTheProgramsWorkAtOnceAndTheProcessWith
   // The process is still there, its reader asleep in the kernel, even after
   // SIGKILL: what the README and the man page tell a user to expect. The
   // kill changes nothing of the status the program chose.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past its own exit call
+  EXPECT_TRUE(WaitForExitCall(pid)) << FileText("/proc/" + std::to_string(pid) + "/stat");
   kill(pid, SIGKILL);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int status = 0;
