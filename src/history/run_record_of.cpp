@@ -93,7 +93,11 @@ RunContext ContextNow(const std::string& osLine) {
   return context;
 }
 
-std::string IsoUtc(std::chrono::system_clock::time_point when) {
+namespace {
+
+// In whole seconds: a clock's nanoseconds hold only the years 1678 to 2262,
+// and a run's start that was never set is the year 0.
+std::string IsoUtcOfSeconds(std::chrono::sys_seconds when) {
   using namespace std::chrono;
   const auto day = floor<days>(when);
   const year_month_day date{day};
@@ -104,6 +108,12 @@ std::string IsoUtc(std::chrono::system_clock::time_point when) {
                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()));
   return text;
+}
+
+}  // namespace
+
+std::string IsoUtc(std::chrono::system_clock::time_point when) {
+  return IsoUtcOfSeconds(std::chrono::floor<std::chrono::seconds>(when));
 }
 
 std::string IsoUtcOfLocal(const platform::LocalDateTime& local) {
@@ -117,7 +127,7 @@ std::string IsoUtcOfLocal(const platform::LocalDateTime& local) {
   fields.tm_isdst = -1;  // the zone's rules decide
   const std::time_t when = std::mktime(&fields);
   if (when == static_cast<std::time_t>(-1)) return IsoUtc(std::chrono::system_clock::now());
-  return IsoUtc(std::chrono::system_clock::from_time_t(when));
+  return IsoUtcOfSeconds(std::chrono::sys_seconds{std::chrono::seconds{when}});
 }
 
 }  // namespace vqx::history

@@ -66,6 +66,7 @@ TEST_F(ScoreTooltipHistoryTest, AFinishedRunsTooltipsNameTheChangeUntilTheNextRu
   main.Click("Sequential");
   EXPECT_EQ(main.Element("SequentialRead")->title, "");
   EXPECT_EQ(main.Element("RandomWrite4KB32QD")->title, "  2441.4 IOPS\n+0.0 % against " + date);
+  FinishRun(dlg, main);
 }
 
 }  // namespace
