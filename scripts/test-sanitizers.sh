@@ -44,6 +44,12 @@ tsan_options+=":suppressions=$root/scripts/sanitizers/tsan.supp"
 configure() {  # configure DIR SANITIZERS EXTRA_CMAKE_ARGS...
   local dir=$1 sanitizers=$2
   local flags="-fsanitize=$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  # No vptr check: WebKitGTK's JavaScriptCore releases its shared_ptrs through
+  # the program's own copy of libstdc++'s reference counting, whose vptr check
+  # then finds JavaScriptCore's objects, built without type information for
+  # it, "invalid" (a history window closing its page); a suppression cannot
+  # reach that check.
+  if [[ $sanitizers == *undefined* ]]; then flags+=" -fno-sanitize=vptr"; fi
   shift 2
   # Debug keeps the assertions; -O1 keeps the build and the tests quick.
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
